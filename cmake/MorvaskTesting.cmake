@@ -1,0 +1,57 @@
+# Helpers shared by tests/, bench/ and fuzz/.
+include(GoogleTest)
+
+set(MORVASK_TEST_TIMEOUT 120 CACHE STRING "Default timeout of one test, in seconds")
+
+# morvask_add_gtest(<name> SOURCES ... [LIBS ...] [QT] [TIMEOUT s] [ENVIRONMENT k=v ...]
+#                   [LABELS ...])
+# QT: link the test main that runs a QApplication on the offscreen platform.
+function(morvask_add_gtest name)
+  cmake_parse_arguments(T "QT" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT ${MORVASK_TEST_TIMEOUT})
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  if(T_QT)
+    target_link_libraries(${name} PRIVATE morvask_test_main_qt)
+  else()
+    target_link_libraries(${name} PRIVATE morvask_test_main)
+  endif()
+  set(env QT_QPA_PLATFORM=offscreen ${T_ENVIRONMENT})
+  if(MORVASK_SANITIZE)
+    list(APPEND env
+      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" LABELS "${T_LABELS}")
+endfunction()
+
+# morvask_add_benchmark(<name> SOURCES ... [LIBS ...] [SMOKE_ARGS ...])
+# Also registers a quick ctest run so that a benchmark that stops working is noticed.
+function(morvask_add_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS;SMOKE_ARGS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  if(MORVASK_TESTS)
+    add_test(NAME ${name}_smoke COMMAND ${name} --benchmark_min_time=0.001 ${B_SMOKE_ARGS})
+    set_tests_properties(${name}_smoke PROPERTIES TIMEOUT 300 LABELS bench
+      ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  endif()
+endfunction()
+
+# morvask_add_fuzzer(<name> SOURCES ... [LIBS ...])
+# Built only with MORVASK_FUZZ; scripts/fuzz runs every target for a bounded time.
+function(morvask_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  set_property(GLOBAL APPEND PROPERTY MORVASK_FUZZERS ${name})
+endfunction()
