@@ -1,0 +1,43 @@
+#pragma once
+// Writing GIF files: the LZW image-data writer of the frame encoder, and a small multi-frame
+// GIF89a writer on top of it (the artwork generator writes every built-in picture with it).
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace anigif {
+
+// Appends the LZW-compressed image data of `pixels` (8-bit colour indices, row by row) as GIF
+// sub-blocks of at most 254 bytes, with a minimum code size of 8: codes start 9 bits wide, 256 is
+// the clear code, 257 the end code, and the table is cleared when code 4096 would be assigned.
+// Neither the minimum-code-size byte nor the block terminator is written.
+void AppendLzwImageData(std::span<const std::uint8_t> pixels, std::vector<std::uint8_t> &out);
+
+struct GifWriterFrame
+{
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;        // width * height indices
+    int delayCs = 0;                         // hundredths of a second
+    int disposal = 0;                        // 0..3 as in the graphic control extension
+    int transparentIndex = -1;               // -1: none
+    std::vector<std::uint32_t> localPalette; // 0xRRGGBB; empty: the global table
+};
+
+struct GifWriterImage
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> palette; // global table, 0xRRGGBB, 1..256 entries
+    int backgroundIndex = 0;
+    int loopCount = -1; // -1: no NETSCAPE2.0 extension; 0: loop forever; n: n repeats
+    std::vector<GifWriterFrame> frames;
+};
+
+// A complete GIF89a file. A graphic control extension is written for a frame that has a delay,
+// a disposal or a transparent index.
+std::vector<std::uint8_t> WriteGif(const GifWriterImage &image);
+
+} // namespace anigif

@@ -1,0 +1,74 @@
+#pragma once
+// Cards, seats and plays: the encodings every part of the client shares, and the module-level
+// records of the hands, the readings of a selection and the play to beat. Plain data that lives
+// for the whole run; everything runs on the one UI thread.
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// One card as the server composes it (the client only reads its fields):
+// bits 0-3 suit bit, 4-7 represented rank of a played wild card, 8-15 rank (3..16),
+// 16-19 wild flag (1 = wild), 24-31 CardId.
+using CardValue = std::int32_t;
+
+// Play codes, on the wire as one byte.
+enum PlayType : int {
+    PlayNone = 0,          // as the type of the play to beat: a free lead
+    PlaySingle = 1,
+    PlayPair = 2,
+    PlayStraight = 3,      // 5..12 consecutive ranks, highest at most A
+    PlayPairRun = 4,       // 3 or more consecutive pairs, highest at most A
+    PlayTripleRun = 5,     // consecutive triples of 3..10
+    PlayTriple = 6,        // triple of 3..10
+    PlayTriplesSingles = 7, // triples of 3..10 (consecutive), each with one single
+    PlayHighTriple = 8,    // triple of J..2: a bomb
+    PlayFour = 9,          // four of a kind: a bomb
+};
+
+// One held card and the element of its position's card picture array that shows it.
+struct CardSlot
+{
+    CardValue Value = 0;
+    int PicIndex = 0;
+};
+
+// The hand and table place of one screen position (0 bottom/local, 1 left, 2 top, 3 right).
+struct SeatRecord
+{
+    QString Name;
+    std::uint8_t SeatBit = 0;
+    int OriginX = 0;
+    int OriginY = 0;
+    std::array<CardSlot, 33> Cards{};
+    int CardCount = 0;
+};
+
+// A reading of a set of cards as a play: field 0 the type, 1..5 the ranks the wild cards stand
+// for in the order used, 6.. the rank of every card in play order.
+constexpr int kPlayInfoRows = 10;
+constexpr int kPlayInfoFields = 22;
+constexpr int kHintRows = 31;
+constexpr int kHintFields = 26;
+using PlayReading = std::array<std::int32_t, kPlayInfoFields>;
+using HintReading = std::array<std::int32_t, kHintFields>;
+
+inline std::array<SeatRecord, 4> g_Seats{};
+
+// The resting Top of the local hand's pictures: a card whose Top is above it is raised.
+inline int g_nHandTop = 0;
+
+// The readings of the raised cards (play recognition).
+inline std::array<PlayReading, kPlayInfoRows> g_PlayInfo{};
+inline int g_nPlayInfoCount = 0;
+
+// The hint candidates of this turn.
+inline std::array<HintReading, kHintRows> g_HintList{};
+inline int g_nHintCount = 0;
+inline int g_nHintNext = 0;
+inline bool g_bHintDone = false;
+
+// The play to beat: the last play of another seat in the current trick.
+inline int g_vLastType = PlayNone;
+inline int g_nLastCount = 0;
+inline std::array<CardValue, 13> g_LastCards{};
