@@ -136,14 +136,12 @@ bool FrameIsWritable(const GifWriterFrame &frame, int globalBits)
                        [limit](std::uint8_t index) { return index < limit; });
 }
 
-} // namespace
-
-void AppendLzwImageData(const std::uint8_t *topLeft, int width, int height, std::ptrdiff_t stride,
-                        std::vector<std::uint8_t> &out)
+void Compress(const std::uint8_t *topLeft, std::size_t width, std::size_t height,
+              std::ptrdiff_t stride, std::vector<std::uint8_t> &out)
 {
     CodePacker packer(out);
     packer.OutputCode(kClearCode);
-    if (width <= 0 || height <= 0 || topLeft == nullptr) {
+    if (width == 0 || height == 0 || topLeft == nullptr) {
         packer.OutputCode(kEndCode);
         packer.OutputCode(-1);
         return;
@@ -155,9 +153,9 @@ void AppendLzwImageData(const std::uint8_t *topLeft, int width, int height, std:
     int maxCode = (1 << packer.width) - 1;
     int prefix = topLeft[0];
 
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t *row = topLeft + y * stride;
-        for (int x = (y == 0 ? 1 : 0); x < width; ++x) {
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t *row = topLeft + static_cast<std::ptrdiff_t>(y) * stride;
+        for (std::size_t x = (y == 0 ? 1 : 0); x < width; ++x) {
             const int c = row[x];
             const std::int32_t key = prefix + (c << kMaxWidth);
             int i = (c << 4) ^ prefix;
@@ -208,11 +206,19 @@ void AppendLzwImageData(const std::uint8_t *topLeft, int width, int height, std:
     packer.OutputCode(-1);
 }
 
+} // namespace
+
+void AppendLzwImageData(const std::uint8_t *topLeft, int width, int height, std::ptrdiff_t stride,
+                        std::vector<std::uint8_t> &out)
+{
+    Compress(topLeft, width > 0 ? static_cast<std::size_t>(width) : 0,
+             height > 0 ? static_cast<std::size_t>(height) : 0, stride, out);
+}
+
 void AppendLzwImageData(std::span<const std::uint8_t> pixels, std::vector<std::uint8_t> &out)
 {
-    // One row; the stride is never used.
-    const int count = static_cast<int>(std::min<std::size_t>(pixels.size(), 0x7FFFFFFF));
-    AppendLzwImageData(pixels.data(), count, pixels.empty() ? 0 : 1, 0, out);
+    // One row, so the stride is never used.
+    Compress(pixels.data(), pixels.size(), 1, 0, out);
 }
 
 std::vector<std::uint8_t> WriteGif(const GifWriterImage &image)
