@@ -44,9 +44,9 @@ struct EncoderFrame
 // 65535. A frame with no pixels gives a file with an empty image and reads no pixel.
 std::vector<std::uint8_t> EncodeFrameGif(const IndexStripView &strip, const EncoderFrame &frame);
 
-// `EncodeFrameGif` loaded as a picture by Qt's GIF reader: Format_RGB32, or Format_ARGB32 with
-// the transparent index's pixels at alpha 0. A null image ("no picture") when the file is empty
-// or the reader refuses it (a frame with no pixels).
+// `EncodeFrameGif` loaded as a picture by Qt's GIF reader (32-bit pixels; a transparent frame's
+// pixels of its transparent index have alpha 0). A null image ("no picture") when the file is
+// empty or the reader refuses it (a frame with no pixels).
 QImage EncodeFramePicture(const IndexStripView &strip, const EncoderFrame &frame);
 QImage EncodeFramePicture(const QImage &strip, const EncoderFrame &frame);
 

@@ -198,8 +198,8 @@ void Compress(const std::uint8_t *topLeft, std::size_t width, std::size_t height
     }
 
     packer.OutputCode(prefix);
-    // A decoder adds the last prefix's entry before it reads the end code; when that entry
-    // fills the current width it reads the end code one bit wider.
+    // On reading the last prefix a decoder adds the string assigned last; when that fills the
+    // current width it reads the end code one bit wider, so the end code is written that wide.
     if (nextFree > maxCode && packer.width < kMaxWidth)
         ++packer.width;
     packer.OutputCode(kEndCode);
