@@ -259,7 +259,8 @@ TEST_P(AgainstReference, EverySelection)
     const std::vector<CardValue> hand = Cards(GetParam().cards);
     const int size = static_cast<int>(hand.size());
     std::map<std::pair<std::vector<int>, int>, std::set<Play>> cache;
-    const int lastTypes[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    // Leading, following each kind the recognition tells apart, and types it does not know.
+    const int lastTypes[] = {-1, 0, 1, 2, 3, 4, 5, 7, 9, 10};
     int readingsSeen = 0, failures = 0;
 
     for (unsigned mask = 1; mask < (1u << size) && failures < 5; ++mask) {
@@ -315,7 +316,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Hand{"RunAndFiveWild", "6 7 8 9 10 A W W W W W"},
                     Hand{"HighCardsJokersOneWild", "10 J Q K A A 2 2 X X W"},
                     Hand{"FoursAndThreeWild", "4 4 4 4 9 9 9 K W W W"},
-                    Hand{"PairsAndFourWild", "8 8 9 9 10 J Q W W W W"}),
+                    Hand{"PairsAndFourWild", "8 8 9 9 10 J Q W W W W"},
+                    Hand{"FourteenCardsThreeWild", "3 3 3 4 4 4 5 6 6 7 8 W W W"},
+                    Hand{"ThirteenCardsFiveWild", "5 5 6 6 7 8 9 J W W W W W"}),
     [](const testing::TestParamInfo<Hand> &info) { return std::string(info.param.name); });
 
 } // namespace
