@@ -1,0 +1,109 @@
+// Feeds arbitrary card sets and plays to beat to AnalysePlay, then every reading to
+// BeatsLastPlay, and aborts when a reading does not list exactly the cards given or is no legal
+// play of its type, or when a row beyond the readings is written.
+//
+// Input: byte 0 gives n = 1 + (byte & 0x7F) % 33 and, in its top bit, the card encoding; bytes
+// 1-2 the type to beat and 3-4 its card count (little-endian 16-bit); byte 5 the number of its
+// cards (mod 14); then those cards, then the n cards of the set. A card is 4 bytes
+// little-endian, or in the compact encoding one byte: rank bits 0-4, suit bits 5-6, wild bit 7.
+// Missing bytes read as 0.
+#include "rules/card_fields.h"
+#include "rules/cards.h"
+#include "rules/play_beating.h"
+#include "rules/play_recognition.h"
+
+#include "tests/rules/reading_check.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+namespace {
+
+constexpr std::int32_t kUnwritten = 0x5A5A5A5A;
+
+class Input
+{
+public:
+    Input(const std::uint8_t *data, std::size_t size) : m_data(data), m_size(size) {}
+
+    std::uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
+
+    int Int16()
+    {
+        const int lo = Byte();
+        return static_cast<std::int16_t>(lo | (Byte() << 8));
+    }
+
+    CardValue Card(bool compact)
+    {
+        if (compact) {
+            const std::uint8_t b = Byte();
+            return static_cast<CardValue>((b & 0x1Fu) << 8 | 1u << ((b >> 5) & 3u) |
+                                          (b >> 7) << 16);
+        }
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<std::uint32_t>(Byte()) << (8 * i);
+        return static_cast<CardValue>(v);
+    }
+
+private:
+    const std::uint8_t *m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+};
+
+[[noreturn]] void Fail(const char *what, const std::string &detail)
+{
+    std::fprintf(stderr, "rules fuzzer: %s: %s\n", what, detail.c_str());
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    Input in(data, size);
+    const std::uint8_t head = in.Byte();
+    const bool compact = (head & 0x80) != 0;
+    const int n = 1 + (head & 0x7F) % 33;
+    const int lastType = in.Int16();
+    const int lastN = in.Int16();
+    const int lastCount = in.Byte() % 14;
+    std::vector<CardValue> lastCards;
+    for (int i = 0; i < lastCount; ++i)
+        lastCards.push_back(in.Card(compact));
+    std::vector<CardValue> cards;
+    for (int i = 0; i < n; ++i)
+        cards.push_back(in.Card(compact));
+
+    for (PlayReading &row : g_PlayInfo)
+        row.fill(kUnwritten);
+    const int result = AnalysePlay(lastType, n, cards);
+
+    if (const std::string e = rules_check::AnalysisError(result, n, cards); !e.empty())
+        Fail("invariant", e);
+    // Failed starts may leave fields in the row after the last reading, never further.
+    for (int r = g_nPlayInfoCount + 1; r < kPlayInfoRows; ++r) {
+        for (std::int32_t f : g_PlayInfo[r]) {
+            if (f != kUnwritten)
+                Fail("row written", std::to_string(r));
+        }
+    }
+
+    for (int r = 0; r < g_nPlayInfoCount; ++r) {
+        const PlayReading &row = g_PlayInfo[r];
+        const int type = row[kReadingType];
+        const bool beats = BeatsLastPlay(std::span(row).subspan(kReadingCards, n), n, type,
+                                         lastCards, lastN, lastType);
+        if (type != lastType && beats != (type > lastType && type > PlayTriplesSingles))
+            Fail("beating", "only a bomb crosses types");
+        if (type == lastType && n != lastN && beats)
+            Fail("beating", "a different card count beat");
+    }
+    return 0;
+}
