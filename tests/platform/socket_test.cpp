@@ -91,6 +91,8 @@ TEST(Socket, StatesOfConnectingAndOfTheAddressesThatFail)
 {
     Server server;
     Socket sock;
+    int closeEvents = 0;
+    sock.OnClose([&] { ++closeEvents; });
     EXPECT_EQ(sock.State(), platform::sckClosed);
 
     // A host name is looked up first.
@@ -130,6 +132,8 @@ TEST(Socket, StatesOfConnectingAndOfTheAddressesThatFail)
     EXPECT_EQ(sock.State(), platform::sckError);
     sock.SendData(Pattern(10));
     EXPECT_EQ(sock.State(), platform::sckError);
+    // A connection that never stood has no close event.
+    EXPECT_EQ(closeEvents, 0);
 }
 
 TEST(Socket, SendsAndDeliversEveryByteInOrder)
