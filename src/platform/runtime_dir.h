@@ -6,9 +6,10 @@
 
 namespace platform {
 
-// Returns the folder, created with mode 0700 when missing, or an empty string when it cannot be
-// used: it is not a real folder (a symbolic link counts as foreign), belongs to another user,
-// or cannot be created. An existing folder of ours that others may enter is tightened to 0700.
+// Returns the folder, created with mode 0700 when missing (its parent must exist), or an empty
+// string when it cannot be used: it is not a real folder (a symbolic link counts as foreign),
+// belongs to another user, or cannot be created. An existing folder of ours that others may enter
+// is tightened to 0700.
 QString RuntimeDir();
 
 } // namespace platform

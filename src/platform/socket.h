@@ -7,10 +7,11 @@
 //   4 resolving   the host name is being looked up
 //   6 connecting  the TCP connection is being made
 //   7 connected
-//   8 closing     the peer ended the connection (or the socket is still flushing); stays until
+//   8 closing     the peer ended the connection (an orderly close or a reset); stays until
 //                 Close() or the next Connect()
-//   9 error       the connection could not be made or broke with an error other than the peer's
-//                 orderly close (refused, unreachable, reset, ...); stays until Close()/Connect()
+//   9 error       the connection could not be made (refused, unreachable, no such host, no
+//                 valid port) or broke for another reason; stays until Close() or Connect()
+// (1 open and 2 listening only mirror Qt states a client socket does not reach.)
 //
 // Events are std::function handlers that run on the event-loop thread:
 //   data arrival (byte count)  bytes are waiting; the handler takes them with GetData(). Bytes

@@ -11,6 +11,8 @@
 #include "platform/window_listener.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -189,7 +191,16 @@ TEST(TableServer, RefusesStaysSilentAndDropsOnRequest)
     EXPECT_EQ(server.OpenConnections(), 2);
     server.DropLink();
     EXPECT_TRUE(peers::WaitUntil([&] { return dropped.closed && quiet.closed; }, kTimeoutMs));
+    EXPECT_EQ(dropped.sock.State(), platform::sckClosing);
     EXPECT_EQ(server.ConnectionsAccepted(), 2);
+
+    // A reset reads the same to the client: the peer has gone.
+    Client reset;
+    ASSERT_TRUE(reset.Connect(server.Port()));
+    EXPECT_EQ(reset.Take(272).size(), 272);
+    server.DropLink(true);
+    EXPECT_TRUE(peers::WaitUntil([&] { return reset.closed; }, kTimeoutMs));
+    EXPECT_EQ(reset.sock.State(), platform::sckClosing);
 }
 
 TEST(TableServer, ScriptLinesBecomeRules)
@@ -699,6 +710,25 @@ TEST_F(LobbyTest, LobbyProgramAnswersAnotherProcessAndPostsOnCommand)
     EXPECT_EQ(messages[0], "send\t0x112\t61728\t0");
     EXPECT_EQ(messages[1], "send\t0x112\t61472\t0");
     EXPECT_EQ(messages[2], "post\t0x303\t0\t0");
+}
+
+TEST_F(LobbyTest, KilledLobbyLeavesAFileThatDoesNotBlockTheNextListener)
+{
+    QProcess lobby;
+    lobby.start(QStringLiteral(MORVASK_PEER_LOBBY),
+                {QStringLiteral("--caption"), QStringLiteral("kelto"),
+                 QStringLiteral("--runtime-dir"), dir_.path()});
+    ASSERT_TRUE(lobby.waitForStarted(kTimeoutMs));
+    ASSERT_TRUE(peers::WaitUntil([&] { return lobby.canReadLine(); }, kTimeoutMs));
+    ASSERT_TRUE(platform::FindWindowByCaption(QStringLiteral("kelto")));
+    platform::WindowListener mine;
+    EXPECT_FALSE(mine.Listen(QStringLiteral("kelto"))); // it is alive
+
+    Stop(lobby); // killed: no chance to remove its socket file
+    ASSERT_TRUE(QFileInfo::exists(platform::WindowSocketPath(QStringLiteral("kelto"))));
+    EXPECT_FALSE(platform::FindWindowByCaption(QStringLiteral("kelto")));
+    ASSERT_TRUE(mine.Listen(QStringLiteral("kelto")));
+    EXPECT_TRUE(platform::FindWindowByCaption(QStringLiteral("kelto")));
 }
 
 TEST_F(LobbyTest, HungLobbyLeavesTheClientsSendBounded)

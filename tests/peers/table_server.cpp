@@ -261,7 +261,7 @@ void TableServer::Accept()
 
 void TableServer::Read(const std::shared_ptr<Conn> &c)
 {
-    if (!c->sock)
+    if (!c->sock || !c->sock->isReadable())
         return;
     c->pending += c->sock->readAll();
     while (c->pending.size() >= kBlockSize) {
