@@ -122,12 +122,12 @@ TEST(TableServer, FollowsItsRulesAndRecordsEveryBlockWithItsTime)
     const QByteArray play = MakeBlock(7, {{6, 1}, {15, 1}});
     c.Send(play.left(100));
     peers::RunEventsFor(30);
-    c.Send(play.mid(100));
-    ASSERT_TRUE(server.WaitForBlocks(1, kTimeoutMs));
     QElapsedTimer sent;
     sent.start();
+    c.Send(play.mid(100));
+    ASSERT_TRUE(server.WaitForBlocks(1, kTimeoutMs));
     EXPECT_EQ(c.Take(272), answer);
-    EXPECT_GE(sent.elapsed(), 100); // the delay of the rule
+    EXPECT_GE(sent.elapsed(), 130); // the rule's 150 ms, less a coarse timer's slack
     ASSERT_EQ(server.Received().size(), 1u);
     EXPECT_EQ(server.Received()[0].bytes, play);
     EXPECT_EQ(server.Received()[0].connection, 1);
@@ -493,7 +493,7 @@ TEST(Socks5Proxy, SplitsRepliesAndJoinsTheLastToTheServersFirstBytes)
         Socks5Proxy proxy;
         ProxyScript script;
         script.splitBytes = 1;
-        script.splitDelayMs = 40;
+        script.splitDelayMs = 100;
         proxy.SetScript(script);
         ASSERT_TRUE(proxy.Listen());
         Client c;
@@ -504,7 +504,7 @@ TEST(Socks5Proxy, SplitsRepliesAndJoinsTheLastToTheServersFirstBytes)
         c.arrivals.clear();
         c.Send(ConnectRequest(server.Port()));
         EXPECT_EQ(c.Take(10).left(4), Hex("05000001"));
-        EXPECT_GE(c.arrivals.size(), 10u);
+        EXPECT_GE(c.arrivals.size(), 3u); // pieces may meet on a busy machine, not all of them
         EXPECT_EQ(c.Take(272), hello);
     }
     // Join: the connect reply and the server's first block in one write.

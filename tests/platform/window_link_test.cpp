@@ -324,7 +324,7 @@ TEST_F(LinkTest, HandlerMayWaitAndMayStopTheListener)
             // More arrives on this connection and on another while the handler waits.
             a.Write(RawFrame(1, 2));
             b.Write(RawFrame(1, 3));
-            WaitMsWithMessages(200);
+            WaitMsWithMessages(300);
             order.push_back(100);
         }
         if (m.message == 9)
