@@ -40,6 +40,11 @@ void TraceLobby(LobbyDirection direction, std::uint32_t message, std::uint32_t w
                     QString::number(lParam)});
 }
 
+void TraceSoundInit()
+{
+    Trace("sound", {QStringLiteral("init"), QString(), QString()});
+}
+
 void TraceSoundWave(const QString &file, bool loop)
 {
     Trace("sound",
@@ -49,6 +54,11 @@ void TraceSoundWave(const QString &file, bool loop)
 void TraceSoundStop()
 {
     Trace("sound", {QStringLiteral("stop"), QString(), QString()});
+}
+
+void TraceSoundVolume(int volume)
+{
+    Trace("sound", {QStringLiteral("volume"), QString(), QString::number(volume)});
 }
 
 void TraceSoundEffect(const QString &file, int channel)

@@ -28,12 +28,16 @@ enum class LobbyDirection { Out, In };
 void TraceLobby(LobbyDirection direction, std::uint32_t message, std::uint32_t wParam = 0,
                 std::uint32_t lParam = 0);
 
-// sound <operation> <file> <channel or loop>:
+// sound <operation> <file> <channel, loop or value>:
+//   init <empty> <empty>        the sound device is made
 //   wave <file> <loop|once>     the wave buffer plays a file
 //   stop <empty> <empty>        the wave buffer stops
+//   volume <empty> <value>      the wave buffer's volume is set
 //   effect <file> <channel>     an effect channel (0..3) plays a file
+void TraceSoundInit();
 void TraceSoundWave(const QString &file, bool loop);
 void TraceSoundStop();
+void TraceSoundVolume(int volume);
 void TraceSoundEffect(const QString &file, int channel);
 
 // picture <control name> <picture id>

@@ -31,9 +31,11 @@ int main(int argc, char **argv)
         TraceWindow(WindowShowState::Hidden);
         TraceLobby(LobbyDirection::Out, 0x303);
         TraceLobby(LobbyDirection::In, 0x112, 0xF120, 7);
+        TraceSoundInit();
         TraceSoundWave(QStringLiteral("music/majiang.wav"), true);
         TraceSoundWave(QStringLiteral("music/tishi.wav"), false);
         TraceSoundStop();
+        TraceSoundVolume(3000);
         TraceSoundEffect(QStringLiteral("orvel/zhadan.wav"), 3);
         TracePicture(QStringLiteral("AnNiu(2)"), 46);
         TraceEnd(QStringLiteral("lobby window gone"));
