@@ -1,0 +1,51 @@
+#include "platform/single_instance.h"
+
+#include "platform/runtime_dir.h"
+
+#include <QLockFile>
+
+namespace platform {
+
+SingleInstanceLock::SingleInstanceLock(const QString &folder)
+{
+    const QString dir = folder.isEmpty() ? RuntimeDir() : folder;
+    if (dir.isEmpty())
+        return;
+    path_ = dir + QLatin1Char('/') + QLatin1String(kFileName);
+    file_ = std::make_unique<QLockFile>(path_);
+    // The lock lives as long as the program, however long that is: only a dead owner makes
+    // it stale, never its age.
+    file_->setStaleLockTime(0);
+}
+
+SingleInstanceLock::~SingleInstanceLock() = default;
+
+bool SingleInstanceLock::TryLock()
+{
+    if (!file_)
+        return false;
+    if (file_->isLocked())
+        return true;
+    return file_->tryLock(0);
+}
+
+void SingleInstanceLock::Unlock()
+{
+    if (file_)
+        file_->unlock();
+}
+
+bool SingleInstanceLock::IsLocked() const
+{
+    return file_ && file_->isLocked();
+}
+
+bool AcquireProgramLock()
+{
+    // Held until the process ends. EndProgram ends it without destructors; the file it leaves
+    // names a dead process and is taken over by the next copy.
+    static SingleInstanceLock lock;
+    return lock.TryLock();
+}
+
+} // namespace platform

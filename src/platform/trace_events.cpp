@@ -1,0 +1,79 @@
+#include "platform/trace_events.h"
+
+namespace platform {
+
+void TraceMsgBox(const QString &title, const QString &text)
+{
+    Trace("msgbox", {title, text});
+}
+
+void TraceSysMsg(int line, const QString &text)
+{
+    Trace("sysmsg", {QString::number(line), text});
+}
+
+void TraceNotice(const QString &text)
+{
+    Trace("notice", {text});
+}
+
+void TraceWindow(WindowShowState state)
+{
+    switch (state) {
+    case WindowShowState::Normal:
+        Trace("window", {QStringLiteral("normal")});
+        break;
+    case WindowShowState::Minimized:
+        Trace("window", {QStringLiteral("minimized")});
+        break;
+    case WindowShowState::Hidden:
+        Trace("window", {QStringLiteral("hidden")});
+        break;
+    }
+}
+
+void TraceLobby(LobbyDirection direction, std::uint32_t message, std::uint32_t wParam,
+                std::uint32_t lParam)
+{
+    Trace("lobby", {direction == LobbyDirection::Out ? QStringLiteral("out") : QStringLiteral("in"),
+                    QStringLiteral("0x") + QString::number(message, 16), QString::number(wParam),
+                    QString::number(lParam)});
+}
+
+void TraceSoundInit()
+{
+    Trace("sound", {QStringLiteral("init"), QString(), QString()});
+}
+
+void TraceSoundWave(const QString &file, bool loop)
+{
+    Trace("sound",
+          {QStringLiteral("wave"), file, loop ? QStringLiteral("loop") : QStringLiteral("once")});
+}
+
+void TraceSoundStop()
+{
+    Trace("sound", {QStringLiteral("stop"), QString(), QString()});
+}
+
+void TraceSoundVolume(int volume)
+{
+    Trace("sound", {QStringLiteral("volume"), QString(), QString::number(volume)});
+}
+
+void TraceSoundEffect(const QString &file, int channel)
+{
+    Trace("sound", {QStringLiteral("effect"), file, QString::number(channel)});
+}
+
+void TracePicture(const QString &control, int pictureId)
+{
+    Trace("picture", {control, QString::number(pictureId)});
+}
+
+void TraceEnd(const QString &reason)
+{
+    Trace("end", {reason});
+}
+
+} // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+// Typed writers of the trace's event kinds (platform/trace.h), so that every caller writes a
+// kind's fields in the same order and form. None of them may ever be given the credential or
+// the proxy password.
+#include "platform/trace.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace platform {
+
+// msgbox <title> <text>
+void TraceMsgBox(const QString &title, const QString &text);
+
+// sysmsg <line index> <text>: a text put into system message line `line`.
+void TraceSysMsg(int line, const QString &text);
+
+// notice <text>
+void TraceNotice(const QString &text);
+
+// window <normal|minimized|hidden>
+enum class WindowShowState { Normal, Minimized, Hidden };
+void TraceWindow(WindowShowState state);
+
+// lobby <out|in> <message, hex as 0x303> <wParam> <lParam> (both decimal)
+enum class LobbyDirection { Out, In };
+void TraceLobby(LobbyDirection direction, std::uint32_t message, std::uint32_t wParam = 0,
+                std::uint32_t lParam = 0);
+
+// sound <operation> <file> <channel, loop or value>:
+//   init <empty> <empty>        the sound device is made
+//   wave <file> <loop|once>     the wave buffer plays a file
+//   stop <empty> <empty>        the wave buffer stops
+//   volume <empty> <value>      the wave buffer's volume is set
+//   effect <file> <channel>     an effect channel (0..3) plays a file
+void TraceSoundInit();
+void TraceSoundWave(const QString &file, bool loop);
+void TraceSoundStop();
+void TraceSoundVolume(int volume);
+void TraceSoundEffect(const QString &file, int channel);
+
+// picture <control name> <picture id>
+void TracePicture(const QString &control, int pictureId);
+
+// end <reason>
+void TraceEnd(const QString &reason);
+
+} // namespace platform

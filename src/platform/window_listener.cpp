@@ -1,0 +1,212 @@
+#include "platform/window_listener.h"
+
+#include "platform/signal_scope.h"
+
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace platform {
+
+struct WindowListener::Connection
+{
+    GuardedPtr guard = std::make_shared<GuardedObject>();
+    bool serving = false;
+    bool peerGone = false;
+    QLocalSocket *Sock() const { return static_cast<QLocalSocket *>(guard->object); }
+};
+
+namespace {
+
+std::map<QString, WindowListener *> &Registry()
+{
+    static std::map<QString, WindowListener *> listeners;
+    return listeners;
+}
+
+// True when something accepts connections on the socket file.
+bool SomeoneListens(const QByteArray &path)
+{
+    sockaddr_un addr{};
+    if (static_cast<size_t>(path.size()) >= sizeof addr.sun_path)
+        return false;
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    // EAGAIN: a full backlog, which only a live listener has.
+    const bool live = ::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0 ||
+                      errno == EAGAIN;
+    ::close(fd);
+    return live;
+}
+
+bool SameUser(qintptr fd)
+{
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return false;
+    return len == sizeof cred && cred.uid == ::geteuid();
+}
+
+QByteArray Le32(std::uint32_t v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return b;
+}
+
+} // namespace
+
+WindowListener *LocalListenerForPath(const QString &path)
+{
+    const auto it = Registry().find(path);
+    return it == Registry().end() ? nullptr : it->second;
+}
+
+WindowListener::WindowListener(QObject *parent) : QObject(parent) {}
+
+WindowListener::~WindowListener()
+{
+    Stop();
+}
+
+bool WindowListener::Listen(const QString &caption)
+{
+    Stop();
+    const QString path = WindowSocketPath(caption);
+    if (path.isEmpty() || LocalListenerForPath(path))
+        return false;
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat st
+    {};
+    if (::lstat(encoded.constData(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode) || SomeoneListens(encoded))
+            return false;
+        // Left behind by a listener that has gone.
+        if (::unlink(encoded.constData()) != 0)
+            return false;
+    }
+    auto *server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) {
+        delete server;
+        return false;
+    }
+    connect(server, &QLocalServer::newConnection, this, &WindowListener::Accept);
+    server_ = server;
+    caption_ = caption;
+    path_ = path;
+    Registry()[path] = this;
+    return true;
+}
+
+void WindowListener::Stop()
+{
+    if (server_) {
+        Registry().erase(path_);
+        server_->close(); // removes the socket file
+        delete server_;
+        server_ = nullptr;
+    }
+    const std::vector<ConnectionPtr> open = std::move(connections_);
+    connections_.clear();
+    for (const ConnectionPtr &c : open)
+        Drop(c);
+    caption_.clear();
+    path_.clear();
+}
+
+bool WindowListener::IsListening() const
+{
+    return server_ && server_->isListening();
+}
+
+std::uint32_t WindowListener::Deliver(const WindowMessage &m)
+{
+    const Handler handler = handler_;
+    return handler ? handler(m) : 0;
+}
+
+void WindowListener::Accept()
+{
+    while (server_ && server_->hasPendingConnections()) {
+        QLocalSocket *s = server_->nextPendingConnection();
+        if (!s)
+            break;
+        s->setParent(nullptr);
+        if (!SameUser(s->socketDescriptor())) {
+            s->abort();
+            delete s;
+            continue;
+        }
+        auto c = std::make_shared<Connection>();
+        c->guard->object = s;
+        connect(s, &QLocalSocket::readyRead, this, [this, c] {
+            SignalScope scope(c->guard);
+            Serve(c);
+        });
+        connect(s, &QLocalSocket::disconnected, this, [this, c] {
+            SignalScope scope(c->guard);
+            PeerGone(c);
+        });
+        connections_.push_back(c);
+    }
+}
+
+void WindowListener::Serve(const ConnectionPtr &c)
+{
+    if (c->serving)
+        return;
+    QPointer<WindowListener> self(this);
+    c->serving = true;
+    while (c->Sock() && !c->guard->retired && c->Sock()->bytesAvailable() >= kFrameSize) {
+        const std::optional<WindowMessage> m = DecodeFrame(c->Sock()->read(kFrameSize));
+        if (!m)
+            continue; // unknown kind
+        const std::uint32_t result = Deliver(*m);
+        if (!self)
+            return;
+        if (m->kind == FrameKind::Send && c->Sock() && !c->guard->retired) {
+            c->Sock()->write(Le32(result));
+            c->Sock()->flush();
+        }
+    }
+    c->serving = false;
+    if (c->peerGone && !c->guard->retired) {
+        // A short rest of a frame is dropped with the connection.
+        connections_.erase(std::remove(connections_.begin(), connections_.end(), c),
+                           connections_.end());
+        Drop(c);
+    }
+}
+
+void WindowListener::PeerGone(const ConnectionPtr &c)
+{
+    // Frames the peer wrote before it went still count: they are served first.
+    c->peerGone = true;
+    Serve(c);
+}
+
+void WindowListener::Drop(const ConnectionPtr &c)
+{
+    if (QLocalSocket *s = c->Sock()) {
+        QObject::disconnect(s, nullptr, this, nullptr);
+        s->abort();
+    }
+    RetireGuarded(c->guard);
+}
+
+} // namespace platform

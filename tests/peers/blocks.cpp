@@ -1,0 +1,168 @@
+#include "blocks.h"
+
+#include <QFile>
+#include <QStringList>
+
+namespace peers {
+
+QByteArray MakeBlock(int instruction, std::initializer_list<std::pair<int, int>> bytes)
+{
+    QByteArray block(kBlockSize, '\0');
+    PutByte(block, 3, instruction);
+    for (const auto &[offset, value] : bytes)
+        PutByte(block, offset, value);
+    return block;
+}
+
+void PutByte(QByteArray &block, int offset, int value)
+{
+    if (offset >= 0 && offset < block.size())
+        block[offset] = static_cast<char>(value & 0xFF);
+}
+
+void PutLe32(QByteArray &block, int offset, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        PutByte(block, offset + i, static_cast<int>((value >> (8 * i)) & 0xFF));
+}
+
+void PutBytes(QByteArray &block, int offset, const QByteArray &bytes)
+{
+    for (int i = 0; i < bytes.size(); ++i)
+        PutByte(block, offset + i, static_cast<unsigned char>(bytes[i]));
+}
+
+int InstructionOf(const QByteArray &block)
+{
+    return block.size() > 3 ? static_cast<unsigned char>(block[3]) : -1;
+}
+
+std::uint32_t Le32At(const QByteArray &block, int offset)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 |
+            (offset + i < block.size() ? static_cast<unsigned char>(block[offset + i]) : 0);
+    return v;
+}
+
+QByteArray LoginReply(int turnSeconds, const QByteArray &pageName, int result,
+                      std::uint16_t reconnectTag)
+{
+    QByteArray block = MakeBlock(18, {{11, turnSeconds}, {15, result}});
+    PutBytes(block, 16, pageName.left(100));
+    PutByte(block, 260, reconnectTag & 0xFF);
+    PutByte(block, 261, reconnectTag >> 8);
+    return block;
+}
+
+QByteArray ReconnectReply(int result)
+{
+    return MakeBlock(29, {{15, result}});
+}
+
+namespace {
+
+// Splits at blanks; "..." keeps blanks inside.
+QStringList Tokens(const QString &text, QString *error)
+{
+    QStringList out;
+    QString cur;
+    bool quoted = false;
+    bool any = false;
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('"')) {
+            quoted = !quoted;
+            any = true;
+        } else if (!quoted && ch.isSpace()) {
+            if (any)
+                out << cur;
+            cur.clear();
+            any = false;
+        } else {
+            cur += ch;
+            any = true;
+        }
+    }
+    if (quoted && error)
+        *error = QStringLiteral("unclosed quote");
+    if (any)
+        out << cur;
+    return out;
+}
+
+std::optional<long long> Number(const QString &text)
+{
+    bool ok = false;
+    const long long v = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                            ? text.mid(2).toLongLong(&ok, 16)
+                            : text.toLongLong(&ok, 10);
+    return ok ? std::optional<long long>(v) : std::nullopt;
+}
+
+} // namespace
+
+const char *BlockSpecHelp()
+{
+    return "A block is 272 zero bytes changed by items separated by blanks:\n"
+           "  file:PATH        start from the first 272 bytes of a file\n"
+           "  N=V              byte N (0..271) = V (0..255; decimal or 0x..)\n"
+           "  N=le32:V         bytes N..N+3 = V, little-endian\n"
+           "  N=hex:AABBCC     bytes from N on\n"
+           "  N=text:\"abc\"     the text's UTF-8 bytes from N on\n"
+           "Example: 3=18 11=20 15=1 16=text:\"page\"\n";
+}
+
+std::optional<QByteArray> ParseBlockSpec(const QString &spec, QString *error)
+{
+    QString err;
+    const QStringList items = Tokens(spec, &err);
+    QByteArray block(kBlockSize, '\0');
+    auto fail = [&](const QString &why) -> std::optional<QByteArray> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (!err.isEmpty())
+        return fail(err);
+    for (const QString &item : items) {
+        if (item.startsWith(QLatin1String("file:"))) {
+            QFile f(item.mid(5));
+            if (!f.open(QIODevice::ReadOnly))
+                return fail(QStringLiteral("cannot read ") + item.mid(5));
+            const QByteArray bytes = f.read(kBlockSize);
+            block = bytes + QByteArray(kBlockSize - bytes.size(), '\0');
+            continue;
+        }
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            return fail(QStringLiteral("not an item: ") + item);
+        const std::optional<long long> offset = Number(item.left(eq));
+        if (!offset || *offset < 0 || *offset >= kBlockSize)
+            return fail(QStringLiteral("bad offset: ") + item);
+        const int at = static_cast<int>(*offset);
+        const QString value = item.mid(eq + 1);
+        if (value.startsWith(QLatin1String("le32:"))) {
+            const std::optional<long long> v = Number(value.mid(5));
+            if (!v || *v < 0 || *v > 0xFFFFFFFFLL)
+                return fail(QStringLiteral("bad number: ") + item);
+            PutLe32(block, at, static_cast<std::uint32_t>(*v));
+        } else if (value.startsWith(QLatin1String("hex:"))) {
+            const QByteArray hex = value.mid(4).toLatin1();
+            const QByteArray bytes = QByteArray::fromHex(hex);
+            if (hex.size() % 2 != 0 || bytes.size() * 2 != hex.size())
+                return fail(QStringLiteral("bad hex: ") + item);
+            PutBytes(block, at, bytes);
+        } else if (value.startsWith(QLatin1String("text:"))) {
+            PutBytes(block, at, value.mid(5).toUtf8());
+        } else {
+            const std::optional<long long> v = Number(value);
+            if (!v || *v < 0 || *v > 255)
+                return fail(QStringLiteral("bad byte: ") + item);
+            PutByte(block, at, static_cast<int>(*v));
+        }
+    }
+    return block;
+}
+
+} // namespace peers

@@ -1,0 +1,38 @@
+#pragma once
+// 272-byte instruction blocks built from raw bytes, so the peers stay independent of the
+// client's own protocol code.
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <utility>
+
+namespace peers {
+
+inline constexpr int kBlockSize = 272;
+
+// A zeroed block with byte 3 = instruction and the given (offset, byte) pairs.
+QByteArray MakeBlock(int instruction, std::initializer_list<std::pair<int, int>> bytes = {});
+
+void PutByte(QByteArray &block, int offset, int value);
+void PutLe32(QByteArray &block, int offset, std::uint32_t value);
+void PutBytes(QByteArray &block, int offset, const QByteArray &bytes);
+
+int InstructionOf(const QByteArray &block);
+std::uint32_t Le32At(const QByteArray &block, int offset);
+
+// The server's accepting login reply: instruction 18, byte 11 the turn seconds, byte 15 = 1,
+// bytes 16..115 the page name (at most 100 bytes), bytes 260..261 the reconnect tag.
+QByteArray LoginReply(int turnSeconds = 20, const QByteArray &pageName = {}, int result = 1,
+                      std::uint16_t reconnectTag = 0);
+// The reconnection reply: instruction 29, byte 15 the result.
+QByteArray ReconnectReply(int result = 1);
+
+// Parses a block written as text (the script format, see BlockSpecHelp()). Empty with an
+// error message when the text is not a block.
+std::optional<QByteArray> ParseBlockSpec(const QString &spec, QString *error);
+const char *BlockSpecHelp();
+
+} // namespace peers

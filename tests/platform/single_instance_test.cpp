@@ -1,0 +1,89 @@
+// The single-instance lock, held by real processes.
+#include "platform/single_instance.h"
+
+#include "wait.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::SingleInstanceLock;
+
+// A copy of the program, as far as the lock goes.
+class Holder
+{
+public:
+    explicit Holder(const QString &folder)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MORVASK_RUNTIME_DIR"), folder);
+        process_.setProcessEnvironment(env);
+        process_.start(QStringLiteral(MORVASK_LOCK_HOLDER), {});
+    }
+    ~Holder() { Kill(); }
+    // "locked" or "busy"
+    QByteArray Answer()
+    {
+        if (!process_.waitForStarted(5000))
+            return "not started";
+        peers::WaitUntil(
+            [&] { return process_.canReadLine() || process_.state() == QProcess::NotRunning; },
+            10000);
+        return process_.readLine().trimmed();
+    }
+    void Kill()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            // Reaped, so the lock names a process that is really gone.
+            process_.waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess process_;
+};
+
+TEST(SingleInstanceLock, OneCopyAtATimeAndTheLockOfADeadCopyIsTakenOver)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+
+    Holder first(dir.path());
+    ASSERT_EQ(first.Answer(), "locked");
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QLatin1String(SingleInstanceLock::kFileName))));
+    {
+        Holder second(dir.path());
+        EXPECT_EQ(second.Answer(), "busy");
+    }
+    SingleInstanceLock here(dir.path());
+    EXPECT_FALSE(here.TryLock());
+
+    // Killed: no chance to remove its file, which now names a dead process.
+    first.Kill();
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QLatin1String(SingleInstanceLock::kFileName))));
+    EXPECT_TRUE(here.TryLock());
+    EXPECT_TRUE(here.TryLock()); // held already
+    {
+        Holder third(dir.path());
+        EXPECT_EQ(third.Answer(), "busy");
+    }
+    here.Unlock();
+    Holder fourth(dir.path());
+    EXPECT_EQ(fourth.Answer(), "locked");
+}
+
+TEST(SingleInstanceLock, UnusableFolderNeverLocks)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SingleInstanceLock lock(dir.filePath(QStringLiteral("missing/deeper")));
+    EXPECT_FALSE(lock.TryLock());
+    EXPECT_FALSE(lock.IsLocked());
+}
+
+} // namespace

@@ -1,0 +1,359 @@
+// The window message link: folder, names, frames, listener and client.
+#include "platform/runtime_dir.h"
+#include "platform/waits.h"
+#include "platform/window_link.h"
+#include "platform/window_listener.h"
+
+#include "link_test_support.h"
+#include "wait.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using linktest::LinkTest;
+using linktest::RawClient;
+using linktest::RawFrame;
+using platform::FrameKind;
+using platform::WindowListener;
+using platform::WindowMessage;
+
+constexpr int kTimeoutMs = 5000;
+
+mode_t ModeOf(const QString &path)
+{
+    struct stat st
+    {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 07777;
+}
+
+// A listener that records every message and answers sends with message + 1000.
+struct Recorder
+{
+    WindowListener listener;
+    std::vector<WindowMessage> got;
+    Recorder()
+    {
+        listener.SetHandler([this](const WindowMessage &m) {
+            got.push_back(m);
+            return m.message + 1000;
+        });
+    }
+    bool WaitFor(size_t n)
+    {
+        return peers::WaitUntil([&] { return got.size() >= n; }, kTimeoutMs);
+    }
+};
+
+struct EnvGuard
+{
+    const char *name;
+    QByteArray old;
+    bool had;
+    explicit EnvGuard(const char *n) : name(n), old(qgetenv(n)), had(qEnvironmentVariableIsSet(n))
+    {}
+    ~EnvGuard()
+    {
+        if (had)
+            qputenv(name, old);
+        else
+            qunsetenv(name);
+    }
+};
+
+TEST_F(LinkTest, RuntimeFolderIsPrivateAndOverridable)
+{
+    EnvGuard xdg("XDG_RUNTIME_DIR");
+    // The override, created when missing.
+    const QString own = Folder() + QStringLiteral("/own");
+    qputenv("MORVASK_RUNTIME_DIR", own.toUtf8());
+    EXPECT_EQ(platform::RuntimeDir(), own);
+    EXPECT_EQ(ModeOf(own), 0700u);
+
+    // The user's runtime folder without the override; a folder others may enter is tightened.
+    qunsetenv("MORVASK_RUNTIME_DIR");
+    const QString runtime = Folder() + QStringLiteral("/run");
+    ASSERT_TRUE(QDir().mkpath(runtime + QStringLiteral("/morvask")));
+    ::chmod(QFile::encodeName(runtime + QStringLiteral("/morvask")).constData(), 0755);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    EXPECT_EQ(platform::RuntimeDir(), runtime + QStringLiteral("/morvask"));
+    EXPECT_EQ(ModeOf(runtime + QStringLiteral("/morvask")), 0700u);
+
+    // Without either: the folder of the user in /tmp.
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString tmp = QStringLiteral("/tmp/morvask-%1").arg(::geteuid());
+    EXPECT_EQ(platform::RuntimeDir(), tmp);
+    EXPECT_EQ(ModeOf(tmp), 0700u);
+
+    // A symbolic link or a folder of another user is not ours.
+    const QString link = Folder() + QStringLiteral("/link");
+    ASSERT_TRUE(QFile::link(own, link));
+    qputenv("MORVASK_RUNTIME_DIR", link.toUtf8());
+    EXPECT_EQ(platform::RuntimeDir(), QString());
+    EXPECT_FALSE(platform::FindWindowByCaption(QStringLiteral("x")));
+    if (::geteuid() == 0) {
+        const QString foreign = Folder() + QStringLiteral("/foreign");
+        ASSERT_TRUE(QDir().mkdir(foreign));
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+        qputenv("MORVASK_RUNTIME_DIR", foreign.toUtf8());
+        EXPECT_EQ(platform::RuntimeDir(), QString());
+    }
+}
+
+TEST_F(LinkTest, SocketNameIsTheHashOfTheCaptionOnly)
+{
+    struct Case
+    {
+        QString caption;
+        const char *name;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Quon山庄"), "wnd-ef1c9c1ab61c9e9b5bdce76a49cd855ac2e4d4a3"},
+        {QStringLiteral("kelto"), "wnd-ac57bb8b4fbd96bf8904f3ae1336cd381d58037a"},
+        {QString(), "wnd-da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        EXPECT_EQ(platform::WindowSocketName(c.caption), QLatin1String(c.name));
+        EXPECT_EQ(platform::WindowSocketPath(c.caption),
+                  Folder() + QLatin1Char('/') + QLatin1String(c.name));
+    }
+    // Whatever the caption holds, the path is the folder and a hex name.
+    for (const QString &caption : {QStringLiteral("../../etc/passwd"), QStringLiteral("a/b\nc\0d"),
+                                   QString(300, QLatin1Char('x'))}) {
+        const QString path = platform::WindowSocketPath(caption);
+        EXPECT_EQ(QFileInfo(path).path(), Folder());
+        EXPECT_EQ(QFileInfo(path).fileName().size(), 44);
+    }
+}
+
+TEST_F(LinkTest, PostsArriveInOrderAndSendsAreAnswered)
+{
+    Recorder lobby;
+    ASSERT_TRUE(lobby.listener.Listen(QStringLiteral("Quon山庄")));
+    EXPECT_TRUE(lobby.listener.IsListening());
+    EXPECT_TRUE(platform::FindWindowByCaption(QStringLiteral("Quon山庄")));
+    EXPECT_FALSE(platform::FindWindowByCaption(QStringLiteral("Quon山庄 ")));
+    EXPECT_FALSE(platform::PostWindowMessage(QStringLiteral("other"), 0x16));
+
+    for (std::uint32_t i = 0; i < 20; ++i)
+        ASSERT_TRUE(platform::PostWindowMessage(QStringLiteral("Quon山庄"), 0x16 + i, i, ~i));
+    // A window of this process is called at once for a send, as one of one's own thread is.
+    const auto answer = platform::SendWindowMessage(QStringLiteral("Quon山庄"), 0x303, 1, 2);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, 0x303u + 1000);
+    ASSERT_EQ(lobby.got.size(), 1u);
+    EXPECT_EQ(lobby.got[0].kind, FrameKind::Send);
+
+    ASSERT_TRUE(lobby.WaitFor(21));
+    for (std::uint32_t i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        const WindowMessage &m = lobby.got[i + 1];
+        EXPECT_EQ(m.kind, FrameKind::Post);
+        EXPECT_EQ(m.message, 0x16 + i);
+        EXPECT_EQ(m.wParam, i);
+        EXPECT_EQ(m.lParam, ~i);
+    }
+}
+
+TEST_F(LinkTest, FramesAreTakenAsTheyComeAndBadOnesDropped)
+{
+    Recorder win;
+    ASSERT_TRUE(win.listener.Listen(QStringLiteral("kelto")));
+    const QString path = platform::WindowSocketPath(QStringLiteral("kelto"));
+
+    RawClient raw(path);
+    ASSERT_TRUE(raw.Connected());
+    // Three frames in one write: a post, one of an unknown kind, a send.
+    ASSERT_TRUE(raw.Write(RawFrame(1, 0x465, 7, 8) + RawFrame(3, 0x999) +
+                          RawFrame(2, 0x01020304 - 1000, 0xF120)));
+    EXPECT_EQ(raw.Read(4, kTimeoutMs), QByteArray("\x04\x03\x02\x01", 4));
+    // A frame cut into single bytes.
+    for (char b : RawFrame(1, 0x400, 0xAABBCCDD, 0x11223344))
+        ASSERT_TRUE(raw.Write(QByteArray(1, b)));
+    ASSERT_TRUE(win.WaitFor(3));
+    // Frames written just before the peer goes still count; a short rest does not.
+    ASSERT_TRUE(raw.Write(RawFrame(1, 0x16) + QByteArray(10, '\x01')));
+    raw.Close();
+    ASSERT_TRUE(win.WaitFor(4));
+    peers::RunEventsFor(100);
+
+    ASSERT_EQ(win.got.size(), 4u);
+    EXPECT_EQ(win.got[0].kind, FrameKind::Post);
+    EXPECT_EQ(win.got[0].message, 0x465u);
+    EXPECT_EQ(win.got[0].wParam, 7u);
+    EXPECT_EQ(win.got[0].lParam, 8u);
+    EXPECT_EQ(win.got[1].kind, FrameKind::Send);
+    EXPECT_EQ(win.got[1].wParam, 0xF120u);
+    EXPECT_EQ(win.got[2].message, 0x400u);
+    EXPECT_EQ(win.got[2].wParam, 0xAABBCCDDu);
+    EXPECT_EQ(win.got[2].lParam, 0x11223344u);
+    EXPECT_EQ(win.got[3].message, 0x16u);
+
+    // The codec agrees with the raw bytes.
+    const QByteArray bytes = RawFrame(2, 0x112, 0xF020, 5);
+    EXPECT_EQ(platform::EncodeFrame({FrameKind::Send, 0x112, 0xF020, 5}), bytes);
+    EXPECT_FALSE(platform::DecodeFrame(bytes.left(15)).has_value());
+    EXPECT_FALSE(platform::DecodeFrame(RawFrame(0, 1)).has_value());
+}
+
+TEST_F(LinkTest, StaleSocketFileIsReplacedButALiveListenerIsNot)
+{
+    const QString caption = QStringLiteral("Quon山庄");
+    const QString path = platform::WindowSocketPath(caption);
+    ASSERT_TRUE(linktest::MakeStaleSocketFile(path));
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(platform::FindWindowByCaption(caption));
+
+    Recorder a;
+    ASSERT_TRUE(a.listener.Listen(caption));
+    EXPECT_TRUE(platform::FindWindowByCaption(caption));
+    // One caption, one live listener.
+    Recorder b;
+    EXPECT_FALSE(b.listener.Listen(caption));
+    a.listener.Stop();
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    // Someone else listens on the file: it is left alone.
+    linktest::SilentListener other(path);
+    ASSERT_TRUE(other.Ok());
+    EXPECT_FALSE(b.listener.Listen(caption));
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+TEST_F(LinkTest, WindowThatWentIsNotFoundAndItsSuccessorIsReached)
+{
+    const QString caption = QStringLiteral("Quon山庄");
+    auto first = std::make_unique<Recorder>();
+    ASSERT_TRUE(first->listener.Listen(caption));
+    ASSERT_TRUE(platform::PostWindowMessage(caption, 1));
+    ASSERT_TRUE(first->WaitFor(1));
+    first.reset();
+    EXPECT_FALSE(platform::FindWindowByCaption(caption));
+    EXPECT_FALSE(platform::PostWindowMessage(caption, 2));
+    EXPECT_FALSE(platform::RestoreWindowByCaption(caption).has_value());
+
+    Recorder second;
+    ASSERT_TRUE(second.listener.Listen(caption));
+    ASSERT_TRUE(platform::PostWindowMessage(caption, 3));
+    ASSERT_TRUE(second.WaitFor(1));
+    EXPECT_EQ(second.got[0].message, 3u);
+}
+
+TEST_F(LinkTest, SendToAWindowThatNeverAnswersIsBounded)
+{
+    const QString caption = QStringLiteral("hung");
+    linktest::SilentListener hung(platform::WindowSocketPath(caption));
+    ASSERT_TRUE(hung.Ok());
+    EXPECT_TRUE(platform::FindWindowByCaption(caption));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(platform::SendWindowMessage(caption, 0x112, 0xF120, 0, 300).has_value());
+    EXPECT_GE(timer.elapsed(), 250);
+    EXPECT_LT(timer.elapsed(), 3000);
+}
+
+TEST_F(LinkTest, RestoreAndMinimiseAreSystemCommandSends)
+{
+    // A listener of its own, in a thread, that answers from the raw bytes.
+    const QString caption = QStringLiteral("Quon山庄");
+    linktest::SilentListener raw(platform::WindowSocketPath(caption));
+    ASSERT_TRUE(raw.Ok());
+    std::vector<QByteArray> frames;
+    std::thread peer([&] {
+        pollfd p{raw.Fd(), POLLIN, 0};
+        if (::poll(&p, 1, kTimeoutMs) <= 0)
+            return;
+        const int fd = ::accept(raw.Fd(), nullptr, nullptr);
+        for (std::uint32_t answer : {7u, 8u}) {
+            QByteArray frame;
+            while (frame.size() < 16) {
+                pollfd q{fd, POLLIN, 0};
+                char buf[16];
+                if (::poll(&q, 1, kTimeoutMs) <= 0)
+                    break;
+                const ssize_t r = ::recv(fd, buf, static_cast<size_t>(16 - frame.size()), 0);
+                if (r <= 0)
+                    break;
+                frame.append(buf, static_cast<qsizetype>(r));
+            }
+            frames.push_back(frame);
+            const QByteArray a = linktest::Le32(answer);
+            ::send(fd, a.constData(), 4, MSG_NOSIGNAL);
+        }
+        ::close(fd);
+    });
+    const auto restored = platform::RestoreWindowByCaption(caption);
+    const auto minimised = platform::MinimizeWindowByCaption(caption);
+    peer.join();
+    EXPECT_EQ(restored, std::optional<std::uint32_t>(7));
+    EXPECT_EQ(minimised, std::optional<std::uint32_t>(8));
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0], RawFrame(2, 0x0112, 0xF120, 0));
+    EXPECT_EQ(frames[1], RawFrame(2, 0x0112, 0xF020, 0));
+}
+
+TEST_F(LinkTest, HandlerMayWaitAndMayStopTheListener)
+{
+    auto win = std::make_unique<WindowListener>();
+    ASSERT_TRUE(win->Listen(QStringLiteral("kelto")));
+    const QString path = platform::WindowSocketPath(QStringLiteral("kelto"));
+    RawClient a(path);
+    RawClient b(path);
+    std::vector<std::uint32_t> order;
+    win->SetHandler([&](const WindowMessage &m) {
+        order.push_back(m.message);
+        if (m.message == 1) {
+            // More arrives on this connection and on another while the handler waits.
+            a.Write(RawFrame(1, 2));
+            b.Write(RawFrame(1, 3));
+            WaitMsWithMessages(300);
+            order.push_back(100);
+        }
+        if (m.message == 9)
+            win.reset();
+        return 0u;
+    });
+    ASSERT_TRUE(a.Write(RawFrame(1, 1)));
+    ASSERT_TRUE(peers::WaitUntil([&] { return order.size() == 4; }, kTimeoutMs));
+    // The other connection's frame comes inside the wait; this one's right after it.
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{1, 3, 100, 2}));
+
+    ASSERT_TRUE(a.Write(RawFrame(1, 9) + RawFrame(1, 10)));
+    ASSERT_TRUE(peers::WaitUntil([&] { return !win; }, kTimeoutMs));
+    peers::RunEventsFor(100);
+    EXPECT_EQ(order.back(), 9u);
+    EXPECT_FALSE(platform::FindWindowByCaption(QStringLiteral("kelto")));
+}
+
+TEST_F(LinkTest, FolderTooLongForASocketFailsCleanly)
+{
+    QString deep = Folder();
+    while (deep.size() < 120)
+        deep += QStringLiteral("/abcdefghij");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    qputenv("MORVASK_RUNTIME_DIR", deep.toUtf8());
+    WindowListener win;
+    EXPECT_FALSE(win.Listen(QStringLiteral("kelto")));
+    EXPECT_FALSE(platform::FindWindowByCaption(QStringLiteral("kelto")));
+    EXPECT_FALSE(platform::PostWindowMessage(QStringLiteral("kelto"), 1));
+}
+
+} // namespace
