@@ -25,6 +25,10 @@ function(morvask_add_gtest name)
       "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
+  # gtest_discover_tests (CMake 3.25) unescapes the property list several times before it
+  # writes set_tests_properties; these separators survive as one list, so every entry of the
+  # environment reaches the test (a plain list keeps only the first).
+  string(REPLACE ";" "\\\\\\\\\\\\\;" env "${env}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
