@@ -55,7 +55,10 @@ QPainterPath RaggedBurst(const QPointF &c, double r, int points, unsigned seed)
     return p;
 }
 
-Frame MakeFrame(QImage image, int delayCs) { return Frame{std::move(image), delayCs}; }
+Frame MakeFrame(QImage image, int delayCs)
+{
+    return Frame{std::move(image), delayCs};
+}
 
 // ---- turn clock ---------------------------------------------------------------------------
 
@@ -79,7 +82,8 @@ QImage ClockFrame(int frame, int frames)
         bell.cubicTo(-8, -7, 8, -7, 8, 3.5);
         bell.closeSubpath();
         p.setPen(QPen(QColor(0x6a, 0x3a, 0x00), 1));
-        p.setBrush(VerticalGradient(QRectF(-8, -6, 16, 10), QColor(0xff, 0xe6, 0x78), QColor(0xd8, 0x90, 0x18)));
+        p.setBrush(VerticalGradient(QRectF(-8, -6, 16, 10), QColor(0xff, 0xe6, 0x78),
+                                    QColor(0xd8, 0x90, 0x18)));
         p.drawPath(bell);
         p.restore();
     }
@@ -103,7 +107,9 @@ QImage ClockFrame(int frame, int frames)
     for (int i = 0; i < frames; ++i) {
         const double a = -M_PI / 2 + i * 2 * M_PI / frames;
         const int age = (frame - i + frames) % frames; // 0: lit now
-        QColor dot = age == 0 ? QColor(0xff, 0xf6, 0xa0) : age == 1 ? QColor(0xff, 0xc0, 0x40) : QColor(0x7a, 0x84, 0x96);
+        QColor dot = age == 0   ? QColor(0xff, 0xf6, 0xa0)
+                     : age == 1 ? QColor(0xff, 0xc0, 0x40)
+                                : QColor(0x7a, 0x84, 0x96);
         p.setPen(Qt::NoPen);
         p.setBrush(dot);
         p.drawEllipse(Polar(c, r - 2, a), age == 0 ? 2.0 : 1.4, age == 0 ? 2.0 : 1.4);
@@ -128,7 +134,7 @@ QImage AlarmFrame(int frame, int frames)
     // Rays while the beam faces the viewer.
     if (facing) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xff, 0xe8, 0x40, 150));
+        p.setBrush(QColor(0xff, 0xe8, 0x40));
         for (int i = 0; i < 7; ++i) {
             const double a = -M_PI + i * M_PI / 6;
             QPainterPath ray;
@@ -157,7 +163,8 @@ QImage AlarmFrame(int frame, int frames)
     const double hx = 0.5 + 0.42 * sweep; // where the lamp shines through
     g.setColorAt(0, QColor(0xa0, 0x08, 0x08));
     g.setColorAt(std::clamp(hx - 0.25, 0.01, 0.98), QColor(0xd8, 0x18, 0x10));
-    g.setColorAt(std::clamp(hx, 0.02, 0.98), facing ? QColor(0xff, 0xe0, 0x80) : QColor(0xff, 0x70, 0x40));
+    g.setColorAt(std::clamp(hx, 0.02, 0.98),
+                 facing ? QColor(0xff, 0xe0, 0x80) : QColor(0xff, 0x70, 0x40));
     g.setColorAt(std::clamp(hx + 0.25, 0.03, 0.99), QColor(0xd8, 0x18, 0x10));
     g.setColorAt(1, QColor(0xa0, 0x08, 0x08));
     p.setPen(QPen(QColor(0x50, 0x00, 0x00), 1));
@@ -180,7 +187,8 @@ void PaintBombBody(QPainter &p, const QPointF &c, double r, double burn, int spa
     const double u = r / 26.0;
     // Fuse: a curve from the cap out to the upper right, shortened as it burns.
     const QPointF cap = Polar(c, r * 0.92, -M_PI / 4);
-    const QPointF c1 = cap + QPointF(10 * u, -10 * u), c2 = cap + QPointF(10 * u, -26 * u), end = cap + QPointF(24 * u, -30 * u);
+    const QPointF c1 = cap + QPointF(10 * u, -10 * u), c2 = cap + QPointF(10 * u, -26 * u),
+                  end = cap + QPointF(24 * u, -30 * u);
     QPainterPath fuse;
     fuse.moveTo(cap);
     fuse.cubicTo(c1, c2, end);
@@ -209,7 +217,8 @@ void PaintBombBody(QPainter &p, const QPointF &c, double r, double burn, int spa
     p.translate(cap);
     p.rotate(45);
     p.setPen(QPen(QColor(0x10, 0x10, 0x14), 1 * u));
-    p.setBrush(VerticalGradient(QRectF(-7 * u, -4 * u, 14 * u, 8 * u), QColor(0x8a, 0x90, 0x9c), QColor(0x30, 0x34, 0x3c)));
+    p.setBrush(VerticalGradient(QRectF(-7 * u, -4 * u, 14 * u, 8 * u), QColor(0x8a, 0x90, 0x9c),
+                                QColor(0x30, 0x34, 0x3c)));
     p.drawRoundedRect(QRectF(-7 * u, -4.5 * u, 14 * u, 8 * u), 2 * u, 2 * u);
     p.restore();
     // Spark.
@@ -232,7 +241,7 @@ void PaintFireball(QPainter &p, const QPointF &c, double r, int seed)
     p.setBrush(g);
     p.drawPath(RaggedBurst(c, r, 12, unsigned(seed)));
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xff, 0xff, 0xd0, 200));
+    p.setBrush(QColor(0xff, 0xff, 0xd0));
     p.drawPath(RaggedBurst(c, r * 0.45, 9, unsigned(seed + 7)));
 }
 
@@ -267,7 +276,7 @@ void PaintSmoke(QPainter &p, const QPointF &c, double r, double fade, unsigned s
         const double pr = r * (0.42 - 0.22 * fade) * (0.8 + 0.4 * next());
         const int grey = 0x90 + int(0x40 * next());
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(grey, grey, grey + 6, int(230 * (1 - fade * 0.7))));
+        p.setBrush(QColor(grey, grey, grey + 6));
         p.drawEllipse(q, pr, pr);
     }
 }
@@ -276,7 +285,8 @@ void PaintMultiplier(QPainter &p, const QString &text, const QRectF &box)
 {
     const QPainterPath t = CaptionPath(text, box, box.height() * 1.3);
     FillText(p, t, QColor(0x7a, 0x10, 0x00), box.height() * 0.16);
-    FillText(p, t, VerticalGradient(t.boundingRect(), QColor(0xff, 0xff, 0xff), QColor(0xff, 0xe0, 0x60)),
+    FillText(p, t,
+             VerticalGradient(t.boundingRect(), QColor(0xff, 0xff, 0xff), QColor(0xff, 0xe0, 0x60)),
              box.height() * 0.02);
 }
 
@@ -333,7 +343,8 @@ Picture Bomb()
         p.setRenderHint(QPainter::Antialiasing);
         PaintFireball(p, QPointF(50, 52), radii[std::size_t(i)], i);
         if (i >= 1)
-            PaintDebris(p, QPointF(50, 52), std::min(48.0, radii[std::size_t(i)] + 4), 3.5, 10, unsigned(i));
+            PaintDebris(p, QPointF(50, 52), std::min(48.0, radii[std::size_t(i)] + 4), 3.5, 10,
+                        unsigned(i));
         if (i >= 1)
             PaintMultiplier(p, QStringLiteral("×2"), QRectF(26, 38, 48, 28));
         pic.frames.push_back(MakeFrame(img, 8));
@@ -360,7 +371,7 @@ Picture BigBomb()
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
         const QPointF c(240, 110 + i * 45.0);
-        p.setPen(QPen(QColor(255, 255, 255, 140), 4, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(QColor(0xe8, 0xf0, 0xff), 3, Qt::SolidLine, Qt::RoundCap));
         for (int k = -1; k <= 1; ++k)
             p.drawLine(c + QPointF(k * 40, -110), c + QPointF(k * 40, -150 - 30 * (k == 0)));
         PaintBombBody(p, c, 80, i / 3.0, i);
@@ -384,12 +395,12 @@ Picture BigBomb()
         p.setRenderHint(QPainter::Antialiasing);
         const double r = radii[std::size_t(i)];
         // Shock ring.
-        p.setPen(QPen(QColor(0xff, 0xf0, 0xc0, 200), 6 - i * 0.6));
+        p.setPen(QPen(QColor(0xff, 0xf0, 0xc0), 6 - i * 0.6));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(centre, std::min(238.0, r * 1.05 + 10), std::min(220.0, r + 8));
         // Rays behind the fireball.
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xff, 0xd8, 0x40, 180));
+        p.setBrush(QColor(0xff, 0xd0, 0x40));
         p.drawPath(StarPath(centre, std::min(228.0, r * 1.02), r * 0.55, 14, i * 0.09));
         PaintFireball(p, centre, r * 0.82, 20 + i);
         if (i >= 1)

@@ -54,8 +54,14 @@ enum class Extra : unsigned {
     Blush = 8192,
 };
 
-constexpr unsigned operator|(Extra a, Extra b) { return unsigned(a) | unsigned(b); }
-constexpr unsigned operator|(unsigned a, Extra b) { return a | unsigned(b); }
+constexpr unsigned operator|(Extra a, Extra b)
+{
+    return unsigned(a) | unsigned(b);
+}
+constexpr unsigned operator|(unsigned a, Extra b)
+{
+    return a | unsigned(b);
+}
 
 struct Persona
 {
@@ -81,13 +87,15 @@ std::array<Persona, 20> Personas()
         {Hair::Spiky, QColor(0x1c, 0x1c, 0x24), kSkinLight, QColor(0xd0, 0x30, 0x30),
          QColor(0xff, 0xe0, 0xc0), QColor(0xf0, 0x9c, 0x6c), unsigned(Extra::None), false, 1},
         {Hair::Bald, QColor(0xb8, 0xb8, 0xbc), kSkinTan, QColor(0x3c, 0x8a, 0x4a),
-         QColor(0xe0, 0xf2, 0xd0), QColor(0x9c, 0xcc, 0x88), Extra::Glasses | Extra::Beard, false, 0},
+         QColor(0xe0, 0xf2, 0xd0), QColor(0x9c, 0xcc, 0x88), Extra::Glasses | Extra::Beard, false,
+         0},
         {Hair::Afro, QColor(0x20, 0x16, 0x12), kSkinDark, QColor(0xf0, 0xc0, 0x20),
          QColor(0xd8, 0xd0, 0xff), QColor(0x98, 0x88, 0xe0), unsigned(Extra::None), false, 1},
         {Hair::Cap, QColor(0xa0, 0x50, 0x20), kSkinLight, QColor(0xf0, 0x80, 0x20),
          QColor(0xd0, 0xf4, 0xf0), QColor(0x70, 0xc8, 0xc0), unsigned(Extra::Freckles), false, 1},
         {Hair::Slick, QColor(0xe8, 0xc4, 0x60), kSkinFair, QColor(0x24, 0x26, 0x30),
-         QColor(0xe8, 0xe8, 0xec), QColor(0x9a, 0x9e, 0xaa), Extra::Sunglasses | Extra::Tie, false, 2},
+         QColor(0xe8, 0xe8, 0xec), QColor(0x9a, 0x9e, 0xaa), Extra::Sunglasses | Extra::Tie, false,
+         2},
         {Hair::TiedBack, QColor(0x3a, 0x24, 0x14), kSkinBrown, QColor(0x7a, 0x3a, 0xb0),
          QColor(0xff, 0xe8, 0xa8), QColor(0xe8, 0xb4, 0x50), unsigned(Extra::Goatee), false, 0},
         {Hair::Buzz, QColor(0x40, 0x30, 0x24), kSkinTan, QColor(0x1c, 0x30, 0x68),
@@ -95,32 +103,42 @@ std::array<Persona, 20> Personas()
         {Hair::Fringe, QColor(0x8a, 0x54, 0x28), kSkinLight, QColor(0x18, 0x9a, 0x98),
          QColor(0xff, 0xd4, 0xe0), QColor(0xe8, 0x8c, 0xa8), unsigned(Extra::Headphones), false, 0},
         {Hair::Beanie, QColor(0x2a, 0x1c, 0x10), kSkinFair, QColor(0x6a, 0x6a, 0x70),
-         QColor(0xd8, 0xf0, 0xff), QColor(0x88, 0xc0, 0xe8), Extra::Scarf | Extra::Glasses, false, 1},
+         QColor(0xd8, 0xf0, 0xff), QColor(0x88, 0xc0, 0xe8), Extra::Scarf | Extra::Glasses, false,
+         1},
         // Women, w1..w10.
         {Hair::LongStraight, QColor(0x18, 0x14, 0x18), kSkinLight, QColor(0xf0, 0x70, 0xa8),
-         QColor(0xff, 0xe4, 0xf0), QColor(0xf4, 0xa8, 0xcc), Extra::Blush | Extra::Earrings, true, 0},
+         QColor(0xff, 0xe4, 0xf0), QColor(0xf4, 0xa8, 0xcc), Extra::Blush | Extra::Earrings, true,
+         0},
         {Hair::Ponytail, QColor(0xf0, 0xc8, 0x58), kSkinLight, QColor(0x68, 0xb8, 0xf0),
          QColor(0xfc, 0xf0, 0xc8), QColor(0xf0, 0xd0, 0x78), Extra::Bow | Extra::Blush, true, 1},
         {Hair::Bob, QColor(0x6a, 0x3c, 0x1c), kSkinFair, QColor(0xd8, 0xa8, 0x20),
          QColor(0xd8, 0xf0, 0xe0), QColor(0x8c, 0xcc, 0xa4), unsigned(Extra::Glasses), true, 0},
         {Hair::LongCurly, QColor(0xc8, 0x48, 0x18), kSkinLight, QColor(0x2e, 0x9a, 0x50),
-         QColor(0xe4, 0xe0, 0xff), QColor(0xa8, 0xa0, 0xe8), Extra::Freckles | Extra::Blush, true, 1},
+         QColor(0xe4, 0xe0, 0xff), QColor(0xa8, 0xa0, 0xe8), Extra::Freckles | Extra::Blush, true,
+         1},
         {Hair::TwinBuns, QColor(0x14, 0x10, 0x14), kSkinFair, QColor(0xd8, 0x20, 0x30),
-         QColor(0xff, 0xf0, 0xd0), QColor(0xf8, 0xc8, 0x88), Extra::Blush | Extra::Earrings, true, 0},
+         QColor(0xff, 0xf0, 0xd0), QColor(0xf8, 0xc8, 0x88), Extra::Blush | Extra::Earrings, true,
+         0},
         {Hair::Pixie, QColor(0x8a, 0x4c, 0xc8), kSkinTan, QColor(0x22, 0x22, 0x2a),
          QColor(0xd0, 0xf8, 0xf4), QColor(0x68, 0xd0, 0xc4), unsigned(Extra::Earrings), true, 2},
         {Hair::Braids, QColor(0x30, 0x1c, 0x10), kSkinBrown, QColor(0xf8, 0xd0, 0x30),
          QColor(0xff, 0xe0, 0xe8), QColor(0xf0, 0x98, 0xa8), unsigned(Extra::Flower), true, 1},
         {Hair::Wavy, QColor(0x7a, 0x48, 0x24), kSkinLight, QColor(0xf8, 0x80, 0x68),
-         QColor(0xdc, 0xec, 0xff), QColor(0x90, 0xb4, 0xf0), Extra::Headband | Extra::Blush, true, 0},
+         QColor(0xdc, 0xec, 0xff), QColor(0x90, 0xb4, 0xf0), Extra::Headband | Extra::Blush, true,
+         0},
         {Hair::GreyBun, QColor(0xc8, 0xc8, 0xd0), kSkinFair, QColor(0xa8, 0x88, 0xd8),
-         QColor(0xf0, 0xf4, 0xd8), QColor(0xc4, 0xd0, 0x90), Extra::Glasses | Extra::Earrings, true, 0},
+         QColor(0xf0, 0xf4, 0xd8), QColor(0xc4, 0xd0, 0x90), Extra::Glasses | Extra::Earrings, true,
+         0},
         {Hair::SunHat, QColor(0x3a, 0x22, 0x12), kSkinTan, QColor(0xf4, 0xf4, 0xf0),
-         QColor(0xc8, 0xec, 0xff), QColor(0x5c, 0xb0, 0xe8), Extra::Blush | Extra::Earrings, true, 0},
+         QColor(0xc8, 0xec, 0xff), QColor(0x5c, 0xb0, 0xe8), Extra::Blush | Extra::Earrings, true,
+         0},
     }};
 }
 
-bool Has(const Persona &p, Extra e) { return (p.extras & unsigned(e)) != 0; }
+bool Has(const Persona &p, Extra e)
+{
+    return (p.extras & unsigned(e)) != 0;
+}
 
 // The drawing is made for a box 85 x 90; a transform scales it elsewhere.
 constexpr double kCx = 42.5, kCy = 41, kRx = 18.5, kRy = 21.5;
@@ -129,14 +147,19 @@ QPainterPath HeadPath()
 {
     QPainterPath p;
     p.moveTo(kCx, kCy - kRy);
-    p.cubicTo(kCx + kRx * 1.1, kCy - kRy, kCx + kRx, kCy + kRy * 0.45, kCx + kRx * 0.55, kCy + kRy * 0.85);
-    p.cubicTo(kCx + kRx * 0.3, kCy + kRy * 1.05, kCx - kRx * 0.3, kCy + kRy * 1.05, kCx - kRx * 0.55, kCy + kRy * 0.85);
+    p.cubicTo(kCx + kRx * 1.1, kCy - kRy, kCx + kRx, kCy + kRy * 0.45, kCx + kRx * 0.55,
+              kCy + kRy * 0.85);
+    p.cubicTo(kCx + kRx * 0.3, kCy + kRy * 1.05, kCx - kRx * 0.3, kCy + kRy * 1.05,
+              kCx - kRx * 0.55, kCy + kRy * 0.85);
     p.cubicTo(kCx - kRx, kCy + kRy * 0.45, kCx - kRx * 1.1, kCy - kRy, kCx, kCy - kRy);
     p.closeSubpath();
     return p;
 }
 
-QPen Outline(double w = 1.1) { return QPen(QColor(0x3a, 0x24, 0x18, 200), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+QPen Outline(double w = 1.1)
+{
+    return QPen(QColor(0x3a, 0x24, 0x18, 200), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
 
 void PaintBody(QPainter &p, const Persona &a)
 {
@@ -223,8 +246,8 @@ void PaintFace(QPainter &p, const Persona &a)
 
     const double ey = kCy + 2, ex = 7.6;
     // Brows.
-    p.setPen(QPen(a.hairColour.darker(a.hairColour.lightness() > 150 ? 160 : 110), a.woman ? 1.2 : 1.8,
-                  Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(a.hairColour.darker(a.hairColour.lightness() > 150 ? 160 : 110),
+                  a.woman ? 1.2 : 1.8, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     for (int s : {-1, 1}) {
         QPainterPath brow;
@@ -267,8 +290,8 @@ void PaintFace(QPainter &p, const Persona &a)
     if (Has(a, Extra::Freckles)) {
         p.setPen(Qt::NoPen);
         p.setBrush(a.skin.darker(140));
-        for (const QPointF d : {QPointF(-10, 6), QPointF(-12, 8), QPointF(-8.5, 8.5), QPointF(10, 6),
-                                QPointF(12, 8), QPointF(8.5, 8.5)})
+        for (const QPointF d : {QPointF(-10, 6), QPointF(-12, 8), QPointF(-8.5, 8.5),
+                                QPointF(10, 6), QPointF(12, 8), QPointF(8.5, 8.5)})
             p.drawEllipse(QPointF(kCx, ey) + d, 0.65, 0.65);
     }
     // Mouth.
@@ -353,7 +376,8 @@ void PaintFace(QPainter &p, const Persona &a)
 void PaintBackHair(QPainter &p, const Persona &a)
 {
     p.setPen(Outline(0.9));
-    p.setBrush(VerticalGradient(QRectF(0, 10, 85, 70), a.hairColour.lighter(115), a.hairColour.darker(110)));
+    p.setBrush(VerticalGradient(QRectF(0, 10, 85, 70), a.hairColour.lighter(115),
+                                a.hairColour.darker(110)));
     switch (a.hair) {
     case Hair::LongStraight:
         p.drawRoundedRect(QRectF(kCx - kRx - 5, kCy - kRy + 2, 2 * kRx + 10, 50), 12, 12);
@@ -391,7 +415,9 @@ void PaintBackHair(QPainter &p, const Persona &a)
     case Hair::Afro:
         for (int i = 0; i < 14; ++i) {
             const double ang = -M_PI + i * (M_PI * 1.2 / 13) - 0.1 * M_PI;
-            p.drawEllipse(QPointF(kCx + std::cos(ang) * (kRx + 2), kCy - 6 + std::sin(ang) * (kRy - 2)), 8.5, 8.5);
+            p.drawEllipse(
+                QPointF(kCx + std::cos(ang) * (kRx + 2), kCy - 6 + std::sin(ang) * (kRy - 2)), 8.5,
+                8.5);
         }
         p.drawEllipse(QPointF(kCx, kCy - 10), kRx + 6, kRy - 2);
         break;
@@ -438,8 +464,10 @@ void PaintFrontHair(QPainter &p, const Persona &a)
         for (int s : {-1, 1}) {
             QPainterPath h;
             h.moveTo(kCx + s * (kRx + 0.5), kCy + 2);
-            h.cubicTo(kCx + s * (kRx + 3), kCy - 6, kCx + s * (kRx - 2), kCy - 14, kCx + s * (kRx - 6), kCy - 12);
-            h.cubicTo(kCx + s * (kRx - 3), kCy - 6, kCx + s * (kRx - 2), kCy - 2, kCx + s * (kRx + 0.5), kCy + 2);
+            h.cubicTo(kCx + s * (kRx + 3), kCy - 6, kCx + s * (kRx - 2), kCy - 14,
+                      kCx + s * (kRx - 6), kCy - 12);
+            h.cubicTo(kCx + s * (kRx - 3), kCy - 6, kCx + s * (kRx - 2), kCy - 2,
+                      kCx + s * (kRx + 0.5), kCy + 2);
             p.drawPath(h);
         }
         p.setBrush(QColor(255, 255, 255, 90));
@@ -516,7 +544,8 @@ void PaintFrontHair(QPainter &p, const Persona &a)
     }
     case Hair::Beanie: {
         const QColor hat(0x2e, 0x6a, 0xb8);
-        p.setBrush(VerticalGradient(QRectF(0, top - 10, 85, 24), hat.lighter(120), hat.darker(110)));
+        p.setBrush(
+            VerticalGradient(QRectF(0, top - 10, 85, 24), hat.lighter(120), hat.darker(110)));
         QPainterPath crown;
         crown.moveTo(kCx - kRx - 2, kCy - 6);
         crown.cubicTo(kCx - kRx - 2, top - 12, kCx + kRx + 2, top - 12, kCx + kRx + 2, kCy - 6);
@@ -569,11 +598,12 @@ void PaintFrontHair(QPainter &p, const Persona &a)
         h.cubicTo(kCx - 3, top + 12, kCx - kRx + 2, top + 10, kCx - kRx - 2, kCy + 6);
         p.drawPath(h);
         if (a.hair == Hair::LongCurly) {
-            p.setPen(QPen(c.lighter(130), 1));
+            // Curls along the fall of the hair.
+            p.setPen(QPen(c.lighter(135), 1.1, Qt::SolidLine, Qt::RoundCap));
             p.setBrush(Qt::NoBrush);
-            for (int i = 0; i < 5; ++i) {
-                p.drawArc(QRectF(kCx - kRx - 9, kCy + 2 + i * 7, 7, 7), 90 * 16, 180 * 16);
-                p.drawArc(QRectF(kCx + kRx + 2, kCy + 2 + i * 7, 7, 7), -90 * 16, 180 * 16);
+            for (int i = 0; i < 4; ++i) {
+                p.drawArc(QRectF(kCx - kRx - 8, kCy + 4 + i * 8, 6, 6), 60 * 16, 240 * 16);
+                p.drawArc(QRectF(kCx + kRx + 2, kCy + 4 + i * 8, 6, 6), -120 * 16, 240 * 16);
             }
         }
         break;
@@ -630,7 +660,8 @@ void PaintFrontHair(QPainter &p, const Persona &a)
         const QColor straw(0xf0, 0xd8, 0x90);
         p.setBrush(straw);
         p.drawEllipse(QPointF(kCx, kCy - 12), 38, 8.5);
-        p.setBrush(VerticalGradient(QRectF(0, top - 12, 85, 16), straw.lighter(108), straw.darker(110)));
+        p.setBrush(
+            VerticalGradient(QRectF(0, top - 12, 85, 16), straw.lighter(108), straw.darker(110)));
         QPainterPath crown;
         crown.moveTo(kCx - 17, kCy - 12);
         crown.cubicTo(kCx - 17, top - 14, kCx + 17, top - 14, kCx + 17, kCy - 12);
@@ -716,7 +747,13 @@ QImage Avatar(int index)
     p.setPen(Qt::NoPen);
     p.setBrush(bg);
     p.drawRect(QRectF(0, 0, 85, 90));
+    // The bust a little larger than drawn, standing on the bottom edge.
+    p.save();
+    p.translate(kCx, 90);
+    p.scale(1.1, 1.1);
+    p.translate(-kCx, -90);
     PaintPersona(p, a);
+    p.restore();
     // A thin frame.
     p.setPen(QPen(QColor(0, 0, 0, 70), 1));
     p.setBrush(Qt::NoBrush);

@@ -46,7 +46,8 @@ void PaintCoin(QPainter &p, const QPointF &c, double r, const Metal &m)
 }
 
 // A dark panel with a gold rim: the common ground of the table's badges and strips.
-void PaintPlate(QPainter &p, const QRectF &r, double radius, const QColor &top = QColor(0x5a, 0x1c, 0x14),
+void PaintPlate(QPainter &p, const QRectF &r, double radius,
+                const QColor &top = QColor(0x5a, 0x1c, 0x14),
                 const QColor &bottom = QColor(0x2e, 0x0c, 0x08))
 {
     p.setPen(QPen(colour::kGoldDark, 1));
@@ -54,7 +55,8 @@ void PaintPlate(QPainter &p, const QRectF &r, double radius, const QColor &top =
     p.drawRoundedRect(r, radius, radius);
     p.setPen(QPen(QColor(0xff, 0xe0, 0x90, 150), 1));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), std::max(1.0, radius - 1.5), std::max(1.0, radius - 1.5));
+    p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), std::max(1.0, radius - 1.5),
+                      std::max(1.0, radius - 1.5));
 }
 
 void PaintInset(QPainter &p, const QRectF &r, double radius)
@@ -110,7 +112,8 @@ QImage VexarMarker(bool woman)
     const QColor ring = woman ? QColor(0xd8, 0x3c, 0x7c) : QColor(0x2a, 0x6c, 0xd0);
     // The medallion with the bust.
     p.setPen(QPen(colour::kGoldDark, 1.2));
-    p.setBrush(VerticalGradient(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), QColor(0xff, 0xe6, 0x88), QColor(0xd0, 0x8c, 0x18)));
+    p.setBrush(VerticalGradient(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r),
+                                QColor(0xff, 0xe6, 0x88), QColor(0xd0, 0x8c, 0x18)));
     p.drawEllipse(c, r + 2.5, r + 2.5);
     QPainterPath disc;
     disc.addEllipse(c, r - 0.5, r - 0.5);
@@ -132,7 +135,8 @@ QImage VexarMarker(bool woman)
     crown.lineTo(39, 15);
     crown.closeSubpath();
     p.setPen(QPen(QColor(0x7a, 0x44, 0x00), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(VerticalGradient(QRectF(0, 1, 52, 14), QColor(0xff, 0xf2, 0x90), QColor(0xe8, 0xa0, 0x18)));
+    p.setBrush(
+        VerticalGradient(QRectF(0, 1, 52, 14), QColor(0xff, 0xf2, 0x90), QColor(0xe8, 0xa0, 0x18)));
     p.drawPath(crown);
     p.setBrush(QColor(0xe0, 0x20, 0x30));
     p.setPen(Qt::NoPen);
@@ -142,7 +146,8 @@ QImage VexarMarker(bool woman)
     p.setPen(QPen(QColor(0x6a, 0x04, 0x04), 1));
     p.setBrush(VerticalGradient(ribbon, QColor(0xe8, 0x38, 0x30), QColor(0xa8, 0x10, 0x10)));
     p.drawRoundedRect(ribbon, 3, 3);
-    FillText(p, CaptionPath(QStringLiteral("Vexar"), ribbon.adjusted(3, 1.5, -3, -1.5), 11), QColor(0xff, 0xf0, 0xc0), 0.4);
+    FillText(p, CaptionPath(QStringLiteral("Vexar"), ribbon.adjusted(3, 1.5, -3, -1.5), 11),
+             QColor(0xff, 0xf0, 0xc0), 0.4);
     return img;
 }
 
@@ -206,14 +211,16 @@ QImage LocationStrip()
     QImage img = Canvas(394, 39);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    PaintPlate(p, QRectF(0.5, 0.5, 393, 38), 10, QColor(0x4a, 0x30, 0x1c), QColor(0x22, 0x14, 0x0a));
+    PaintPlate(p, QRectF(0.5, 0.5, 393, 38), 10, QColor(0x4a, 0x30, 0x1c),
+               QColor(0x22, 0x14, 0x0a));
     // A groove after the phrase tabs, and an inset behind the table text.
     p.setPen(QPen(QColor(0, 0, 0, 120), 1));
     p.drawLine(QPointF(70.5, 5), QPointF(70.5, 34));
     p.setPen(QPen(QColor(255, 230, 180, 60), 1));
     p.drawLine(QPointF(71.5, 5), QPointF(71.5, 34));
     p.setPen(QPen(QColor(0x10, 0x08, 0x04), 1));
-    p.setBrush(VerticalGradient(QRectF(120, 10, 176, 25), QColor(0x16, 0x0c, 0x06), QColor(0x30, 0x1e, 0x10)));
+    p.setBrush(VerticalGradient(QRectF(120, 10, 176, 25), QColor(0x16, 0x0c, 0x06),
+                                QColor(0x30, 0x1e, 0x10)));
     p.drawRoundedRect(QRectF(122, 9.5, 172, 27), 5, 5);
     // Small suit ornaments at the right end.
     const std::array<Suit, 4> suits{Suit::Spades, Suit::Hearts, Suit::Clubs, Suit::Diamonds};
@@ -272,7 +279,8 @@ QImage SeatChangeStrip()
     QImage img = Canvas(185, 35);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    PaintPlate(p, QRectF(0.5, 0.5, 184, 34), 10, QColor(0x2a, 0x3a, 0x6a), QColor(0x10, 0x18, 0x38));
+    PaintPlate(p, QRectF(0.5, 0.5, 184, 34), 10, QColor(0x2a, 0x3a, 0x6a),
+               QColor(0x10, 0x18, 0x38));
     // Two curved arrows chasing each other at either end: seats changing places.
     for (const double x : {13.0, 172.0}) {
         p.setPen(QPen(QColor(0xf2, 0xc2, 0x4e), 1.8, Qt::SolidLine, Qt::RoundCap));

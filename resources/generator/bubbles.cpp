@@ -12,7 +12,8 @@ namespace art {
 namespace {
 
 // A rounded body with a tail whose tip lies at `tip`, leaving the body between `base0` and `base1`.
-QPainterPath BubbleShape(const QRectF &body, double radius, QPointF base0, QPointF base1, QPointF tip)
+QPainterPath BubbleShape(const QRectF &body, double radius, QPointF base0, QPointF base1,
+                         QPointF tip)
 {
     QPainterPath b;
     b.addRoundedRect(body, radius, radius);
@@ -58,7 +59,8 @@ QPainterPath Burst(const QRectF &r, int points, double depth)
     for (int i = 0; i < points * 2; ++i) {
         const double a = -M_PI / 2 + i * M_PI / points + (i % 4 == 1 ? 0.06 : 0);
         const double k = i % 2 == 0 ? 1.0 : 1.0 - depth * (i % 4 == 1 ? 1.0 : 0.8);
-        const QPointF q(c.x() + r.width() / 2 * k * std::cos(a), c.y() + r.height() / 2 * k * std::sin(a));
+        const QPointF q(c.x() + r.width() / 2 * k * std::cos(a),
+                        c.y() + r.height() / 2 * k * std::sin(a));
         if (i == 0)
             p.moveTo(q);
         else
@@ -80,7 +82,8 @@ void PaintWarningSign(QPainter &p, const QPointF &c, double size)
     p.drawPath(tri);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x40, 0x10, 0x08));
-    p.drawRoundedRect(QRectF(c.x() - size * 0.07, c.y() - size * 0.25, size * 0.14, size * 0.42), 1, 1);
+    p.drawRoundedRect(QRectF(c.x() - size * 0.07, c.y() - size * 0.25, size * 0.14, size * 0.42), 1,
+                      1);
     p.drawEllipse(QPointF(c.x(), c.y() + size * 0.3), size * 0.08, size * 0.08);
 }
 
@@ -109,7 +112,8 @@ QImage PlayBubble(BubbleKind kind, Side side)
         p.setPen(QPen(QColor(0x7a, 0x14, 0x00), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(rg);
         p.drawPath(shape);
-        const QPainterPath text = CaptionPath(QStringLiteral("炸弹"), body.adjusted(24, 20, -24, -20), 34);
+        const QPainterPath text =
+            CaptionPath(QStringLiteral("炸弹"), body.adjusted(24, 20, -24, -20), 34);
         FillText(p, text, QColor(0x7a, 0x10, 0x00), 4.0);
         FillText(p, text, QColor(0xff, 0xff, 0xff), 0.8);
         return img;
@@ -147,16 +151,19 @@ QImage PlayBubble(BubbleKind kind, Side side)
     switch (kind) {
     case BubbleKind::Alarm: {
         PaintWarningSign(p, QPointF(inner.left() + 14, inner.center().y()), 26);
-        const QPainterPath t = CaptionPath(QStringLiteral("报警"), inner.adjusted(30, 4, 0, -4), 30);
+        const QPainterPath t =
+            CaptionPath(QStringLiteral("报警"), inner.adjusted(30, 4, 0, -4), 30);
         FillText(p, t, QColor(0x6a, 0x06, 0x06), 3.0);
         FillText(p, t, ink, 0.8);
         break;
     }
     case BubbleKind::Claim: {
         const QRectF l1(inner.left(), inner.top(), inner.width(), inner.height() * 0.5);
-        const QRectF l2(inner.left(), inner.top() + inner.height() * 0.54, inner.width(), inner.height() * 0.46);
+        const QRectF l2(inner.left(), inner.top() + inner.height() * 0.54, inner.width(),
+                        inner.height() * 0.46);
         FillText(p, CaptionPath(QStringLiteral("我来做"), l1.adjusted(4, 1, -4, -1), 26), ink, 1.0);
-        FillText(p, CaptionPath(QStringLiteral("Vexar"), l2.adjusted(4, 1, -4, -1), 26), QColor(0xb0, 0x20, 0x10), 1.0);
+        FillText(p, CaptionPath(QStringLiteral("Vexar"), l2.adjusted(4, 1, -4, -1), 26),
+                 QColor(0xb0, 0x20, 0x10), 1.0);
         break;
     }
     default:

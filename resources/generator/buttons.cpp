@@ -20,8 +20,8 @@ Palette PaletteFor(Look look)
 {
     switch (look) {
     case Look::Hover:
-        return {QColor(0xff, 0xf2, 0xb8), QColor(0xff, 0xb4, 0x30), QColor(0xb0, 0x66, 0x08),
-                QColor(0x5a, 0x1c, 0x00), QColor(0xff, 0xf8, 0xd8)};
+        return {QColor(0xff, 0xfa, 0xd8), QColor(0xff, 0xc2, 0x3c), QColor(0xc8, 0x6c, 0x00),
+                QColor(0x8a, 0x1c, 0x00), QColor(0xff, 0xff, 0xf0)};
     case Look::Disabled:
         return {QColor(0xdc, 0xdc, 0xd8), QColor(0xa4, 0xa4, 0xa0), QColor(0x78, 0x78, 0x74),
                 QColor(0x74, 0x74, 0x70), QColor(0, 0, 0, 0)};
@@ -90,7 +90,8 @@ QImage Button(const ButtonStyle &style, Look look)
     p.drawRoundedRect(body, radius - 1, radius - 1);
     // Gloss on the upper half.
     QPainterPath gloss;
-    gloss.addRoundedRect(body.adjusted(1.5, 1.5, -1.5, -body.height() * 0.5), radius - 2, radius - 2);
+    gloss.addRoundedRect(body.adjusted(1.5, 1.5, -1.5, -body.height() * 0.5), radius - 2,
+                         radius - 2);
     QLinearGradient g(body.topLeft(), QPointF(body.left(), body.center().y()));
     g.setColorAt(0, QColor(255, 255, 255, look == Look::Disabled ? 70 : 130));
     g.setColorAt(1, QColor(255, 255, 255, 10));
@@ -101,7 +102,8 @@ QImage Button(const ButtonStyle &style, Look look)
     QRectF textBox = body.adjusted(3, 2, -3, -2);
     if (style.mark != Mark::None) {
         const double m = std::min(textBox.height() * 0.62, 12.0);
-        PaintMark(p, style.mark, QRectF(textBox.left() + 1, textBox.center().y() - m / 2, m, m), look);
+        PaintMark(p, style.mark, QRectF(textBox.left() + 1, textBox.center().y() - m / 2, m, m),
+                  look);
         textBox.setLeft(textBox.left() + m + 3);
     }
     const QPainterPath caption = CaptionPath(style.caption, textBox, style.pixelSize);
@@ -127,7 +129,8 @@ QImage Tab(QSize size, const QString &caption, Look look)
     p.setBrush(hover ? VerticalGradient(r, QColor(0xff, 0xe8, 0x9a), QColor(0xf0, 0xa8, 0x30))
                      : VerticalGradient(r, QColor(0x8a, 0x64, 0x34), QColor(0x5c, 0x3e, 0x1e)));
     p.drawPath(shape);
-    const QPainterPath text = CaptionPath(caption, QRectF(2, 1.5, size.width() - 4, size.height() - 3), 11);
+    const QPainterPath text =
+        CaptionPath(caption, QRectF(2, 1.5, size.width() - 4, size.height() - 3), 11);
     FillText(p, text, hover ? colour::kInk : QColor(0xff, 0xea, 0xb8), 0.3);
     return img;
 }

@@ -35,20 +35,20 @@ Layout LayoutFor(CardSize size)
         return {92,
                 122,
                 6,
-                QRectF(2.5, 5, 15.5, 24),
-                QRectF(3.5, 32, 13.5, 13.5),
-                QRectF(32, 19, 28, 84),
-                15.5,
+                QRectF(2.2, 5, 14.6, 24),
+                QRectF(3.2, 32, 13, 13),
+                QRectF(31.5, 19, 29, 84),
+                17,
                 1.1,
                 40,
                 QRectF(21.5, 7.5, 49, 107)};
     return {72,
             95,
             5,
-            QRectF(1.8, 3.8, 12.6, 19.5),
-            QRectF(2.6, 25.5, 11, 11),
-            QRectF(25.5, 15, 21, 65),
-            12,
+            QRectF(1.6, 3.8, 11.6, 19.5),
+            QRectF(2.4, 25.5, 10.5, 10.5),
+            QRectF(25, 15, 22, 65),
+            13,
             0.9,
             31,
             QRectF(16.5, 6, 39, 83)};
@@ -184,14 +184,14 @@ void PaintPips(QPainter &p, const Layout &l, Suit suit, int count)
 void PaintAce(QPainter &p, const Layout &l, Suit suit)
 {
     const QPointF c(l.w / 2, l.h / 2);
-    const double r = l.aceSize * 0.78;
+    const double r = l.aceSize * 0.7;
     p.setPen(QPen(Mix(SuitColour(suit), Qt::white, 0.55), 1.0));
     p.setBrush(Mix(SuitColour(suit), Qt::white, 0.93));
     p.drawEllipse(c, r, r);
     p.setPen(Qt::NoPen);
     p.setBrush(SuitColour(suit));
-    p.drawPath(SuitIn(suit, QRectF(c.x() - l.aceSize / 2, c.y() - l.aceSize / 2, l.aceSize,
-                                   l.aceSize)));
+    p.drawPath(
+        SuitIn(suit, QRectF(c.x() - l.aceSize / 2, c.y() - l.aceSize / 2, l.aceSize, l.aceSize)));
 }
 
 // Headgear of the court cards, drawn in a box about as wide as it is high.
@@ -223,15 +223,20 @@ QPainterPath Tiara(const QRectF &b)
 
 QPainterPath Cap(const QRectF &b)
 {
-    // A soft cap with a feather sweeping back.
-    QPainterPath p;
-    const double x0 = b.left(), y1 = b.bottom(), w = b.width(), h = b.height();
-    p.moveTo(x0, y1);
-    p.cubicTo(x0, y1 - h * 0.7, x0 + w * 0.35, y1 - h * 0.85, x0 + w * 0.6, y1 - h * 0.6);
-    p.cubicTo(x0 + w * 0.75, b.top(), x0 + w * 0.95, b.top(), b.right(), b.top() + h * 0.1);
-    p.cubicTo(x0 + w * 0.9, y1 - h * 0.6, x0 + w * 0.95, y1 - h * 0.3, b.right(), y1);
-    p.closeSubpath();
-    return p;
+    // A soft cap on a brim with a feather sweeping up from it.
+    const double w = b.width(), h = b.height();
+    QPainterPath brim;
+    brim.addEllipse(QRectF(b.left(), b.bottom() - h * 0.3, w, h * 0.3));
+    QPainterPath dome;
+    dome.addEllipse(QRectF(b.left() + w * 0.14, b.top() + h * 0.3, w * 0.62, h * 0.6));
+    QPainterPath feather;
+    feather.moveTo(b.left() + w * 0.6, b.top() + h * 0.55);
+    feather.cubicTo(b.left() + w * 0.7, b.top() + h * 0.1, b.left() + w * 0.9, b.top(), b.right(),
+                    b.top());
+    feather.cubicTo(b.right() - w * 0.04, b.top() + h * 0.3, b.left() + w * 0.85, b.top() + h * 0.5,
+                    b.left() + w * 0.72, b.top() + h * 0.62);
+    feather.closeSubpath();
+    return brim.united(dome).united(feather).simplified();
 }
 
 void PaintCourtPanel(QPainter &p, const Layout &l, const QColor &c)
@@ -252,7 +257,7 @@ void PaintCourt(QPainter &p, const Layout &l, Suit suit, int rank)
     const double u = panel.width() / 49.0; // drawing unit: 1 at the large size
     BothWays(p, l, [&] {
         // Upper half: the headgear in gold with a gem of the suit colour, the letter under it.
-        const QRectF gear(panel.center().x() - 13 * u, panel.top() + 7 * u, 26 * u, 17 * u);
+        const QRectF gear(panel.center().x() - 15 * u, panel.top() + 6 * u, 30 * u, 17 * u);
         QPainterPath shape = rank == 13 ? Crown(gear) : rank == 12 ? Tiara(gear) : Cap(gear);
         QLinearGradient g(gear.topLeft(), gear.bottomLeft());
         g.setColorAt(0, QColor(0xff, 0xe2, 0x7a));
@@ -264,8 +269,8 @@ void PaintCourt(QPainter &p, const Layout &l, Suit suit, int rank)
         p.setBrush(c);
         const double gem = 3.2 * u;
         p.drawEllipse(QPointF(gear.center().x(), gear.bottom() - 5 * u), gem, gem);
-        const QRectF letter(panel.left() + 8 * u, gear.bottom() + 3 * u, panel.width() - 16 * u,
-                            22 * u);
+        const QRectF letter(panel.left() + 10 * u, gear.bottom() + 2.5 * u, panel.width() - 20 * u,
+                            20 * u);
         FillText(p, RankPath(RankText(rank), letter), c, l.embolden);
     });
     // The suit in the very middle, on a small white disc.
@@ -322,8 +327,8 @@ void PaintJesterHat(QPainter &p, const QRectF &b, const std::array<QColor, 3> &p
         p.drawPath(cone);
     }
     p.setBrush(band);
-    p.drawRoundedRect(QRectF(base0.x() - w * 0.04, base0.y() - h * 0.02, base1.x() - base0.x() + w * 0.08,
-                             h * 0.2),
+    p.drawRoundedRect(QRectF(base0.x() - w * 0.04, base0.y() - h * 0.02,
+                             base1.x() - base0.x() + w * 0.08, h * 0.2),
                       h * 0.06, h * 0.06);
     p.setBrush(bells);
     for (const QPointF &t : tips)
@@ -373,12 +378,12 @@ QImage SpecialFace(CardSize size, Special face)
     if (face == Special::Wild) {
         const QColor orange(0xe0, 0x6a, 0x10);
         BothWays(p, l, [&] {
-            const QRectF s(l.rank.left(), l.rank.top() + 2, l.rank.width(), l.rank.width());
+            const double r = l.rank.width() / 2;
+            const QPointF c(l.rank.center().x(), l.rank.top() + r + 1);
             p.setPen(QPen(QColor(0xa0, 0x40, 0x00), 0.8));
             p.setBrush(orange);
-            p.drawPath(Star(s.center(), s.width() / 2, s.width() / 4.6));
-            FillText(p, CaptionPath(QStringLiteral("Q"), QRectF(l.suit.left(), l.suit.top(), l.suit.width(), l.suit.height()), 100),
-                     orange, l.embolden * 0.8);
+            p.drawPath(Star(c, r, r / 2.3));
+            p.drawPath(Star(QPointF(c.x(), l.suit.center().y()), r * 0.7, r * 0.7 / 2.3));
         });
         PaintCourtPanel(p, l, orange);
         QRadialGradient g(panel.center(), panel.width() * 0.6);
@@ -391,7 +396,8 @@ QImage SpecialFace(CardSize size, Special face)
         QRadialGradient sg(c, 20 * u);
         sg.setColorAt(0, QColor(0xff, 0xf0, 0x60));
         sg.setColorAt(1, QColor(0xf0, 0x80, 0x10));
-        p.setPen(QPen(QColor(0xa0, 0x40, 0x00), 1.0 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(
+            QPen(QColor(0xa0, 0x40, 0x00), 1.0 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(sg);
         p.drawPath(Star(c, 20 * u, 8.5 * u));
         const QRectF word(panel.left() + 6 * u, panel.center().y() + 18 * u, panel.width() - 12 * u,
@@ -402,15 +408,18 @@ QImage SpecialFace(CardSize size, Special face)
     }
     const bool coloured = face == Special::ColouredJoker;
     const QColor ink = coloured ? colour::kRed : colour::kBlack;
-    BothWays(p, l, [&] { PaintVerticalWord(p, QStringLiteral("JOKER"), column, ink, l.embolden * 0.6); });
+    BothWays(p, l,
+             [&] { PaintVerticalWord(p, QStringLiteral("JOKER"), column, ink, l.embolden * 0.6); });
     PaintCourtPanel(p, l, ink);
     const QRectF hat(panel.left() + 5 * u, panel.top() + 16 * u, panel.width() - 10 * u, 40 * u);
     if (coloured)
-        PaintJesterHat(p, hat, {QColor(0xd8, 0x1c, 0x2c), QColor(0x2a, 0x5c, 0xd0), QColor(0x1e, 0x9a, 0x4a)},
-                       QColor(0xf2, 0xc2, 0x4e), QColor(0xff, 0xd8, 0x40));
+        PaintJesterHat(
+            p, hat, {QColor(0xd8, 0x1c, 0x2c), QColor(0x2a, 0x5c, 0xd0), QColor(0x1e, 0x9a, 0x4a)},
+            QColor(0xf2, 0xc2, 0x4e), QColor(0xff, 0xd8, 0x40));
     else
-        PaintJesterHat(p, hat, {QColor(0x3a, 0x3a, 0x3e), QColor(0x80, 0x80, 0x86), QColor(0x3a, 0x3a, 0x3e)},
-                       QColor(0xc8, 0xc8, 0xcc), QColor(0xe8, 0xe8, 0xe8));
+        PaintJesterHat(
+            p, hat, {QColor(0x3a, 0x3a, 0x3e), QColor(0x80, 0x80, 0x86), QColor(0x3a, 0x3a, 0x3e)},
+            QColor(0xc8, 0xc8, 0xcc), QColor(0xe8, 0xe8, 0xe8));
     // A smiling mask under the hat.
     const QPointF face0(panel.center().x(), hat.bottom() + 12 * u);
     p.setPen(QPen(QColor(0x30, 0x30, 0x30), 0.9 * u));
@@ -423,7 +432,8 @@ QImage SpecialFace(CardSize size, Special face)
     p.setPen(QPen(ink, 1.3 * u, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(face0.x() - 6 * u, face0.y() - 3 * u, 12 * u, 9 * u), 200 * 16, 140 * 16);
-    const QRectF word(panel.left() + 5 * u, panel.bottom() - 20 * u, panel.width() - 10 * u, 11 * u);
+    const QRectF word(panel.left() + 5 * u, panel.bottom() - 20 * u, panel.width() - 10 * u,
+                      11 * u);
     FillText(p, CaptionPath(QStringLiteral("JOKER"), word, 100), ink, 0.5 * u);
     return img;
 }
@@ -451,8 +461,10 @@ void PaintCardBack(QPainter &p, const QRectF &r)
     p.setPen(QPen(QColor(0x7c, 0xa0, 0xe8, 110), 1.0));
     const double step = std::max(6.0, std::min(in.width(), in.height()) / 7.0);
     for (double d = -in.height(); d < in.width() + in.height(); d += step) {
-        p.drawLine(QPointF(in.left() + d, in.top()), QPointF(in.left() + d - in.height(), in.bottom()));
-        p.drawLine(QPointF(in.left() + d - in.height(), in.top()), QPointF(in.left() + d, in.bottom()));
+        p.drawLine(QPointF(in.left() + d, in.top()),
+                   QPointF(in.left() + d - in.height(), in.bottom()));
+        p.drawLine(QPointF(in.left() + d - in.height(), in.top()),
+                   QPointF(in.left() + d, in.bottom()));
     }
     // A gold medallion in the middle.
     const double md = std::min(in.width(), in.height()) * 0.42;
@@ -471,7 +483,8 @@ void PaintCardBack(QPainter &p, const QRectF &r)
     p.drawPath(diamond);
     p.setPen(Qt::NoPen);
     p.setBrush(colour::kBackBlueDark);
-    p.drawPath(SuitIn(Suit::Spades, QRectF(c.x() - md * 0.22, c.y() - md * 0.22, md * 0.44, md * 0.44)));
+    p.drawPath(
+        SuitIn(Suit::Spades, QRectF(c.x() - md * 0.22, c.y() - md * 0.22, md * 0.44, md * 0.44)));
     p.restore();
 }
 

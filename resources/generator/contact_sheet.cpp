@@ -20,16 +20,17 @@ QImage Checkerboard(int w, int h)
     QPainter p(&img);
     for (int y = 0; y < h; y += 8)
         for (int x = 0; x < w; x += 8)
-            p.fillRect(x, y, 8, 8, ((x + y) / 8) % 2 ? QColor(0xb8, 0xb8, 0xb8) : QColor(0xd8, 0xd8, 0xd8));
+            p.fillRect(x, y, 8, 8,
+                       ((x + y) / 8) % 2 ? QColor(0xb8, 0xb8, 0xb8) : QColor(0xd8, 0xd8, 0xd8));
     return img;
 }
 
 struct Cell
 {
     const SheetEntry *entry;
-    QSize shown;  // size of one frame on the sheet
-    int frames;   // frames shown side by side
-    QSize size;   // the whole cell with its label
+    QSize shown; // size of one frame on the sheet
+    int frames;  // frames shown side by side
+    QSize size;  // the whole cell with its label
 };
 
 Cell MakeCell(const SheetEntry &e)
@@ -37,10 +38,13 @@ Cell MakeCell(const SheetEntry &e)
     const IndexedPicture &pic = *e.picture;
     const int frames = int(pic.frames.size());
     QSize shown(pic.width, pic.height);
-    const int budget = frames > 1 ? std::max(48, (kSheetWidth - 2 * kGap) / std::min(frames, 12) - 4) : kMaxCell;
+    const int budget =
+        frames > 1 ? std::max(48, (kSheetWidth - 2 * kGap) / std::min(frames, 12) - 4) : kMaxCell;
     if (shown.width() > budget || shown.height() > kMaxCell)
         shown = shown.scaled(budget, kMaxCell, Qt::KeepAspectRatio);
-    const int perRow = frames > 1 ? std::min(frames, std::max(1, (kSheetWidth - 2 * kGap) / (shown.width() + 4))) : 1;
+    const int perRow =
+        frames > 1 ? std::min(frames, std::max(1, (kSheetWidth - 2 * kGap) / (shown.width() + 4)))
+                   : 1;
     const int rows = (frames + perRow - 1) / perRow;
     QSize size(perRow * (shown.width() + 4) - 4, rows * (shown.height() + 4) - 4 + kLabel);
     size.setWidth(std::max(size.width(), 40));
@@ -81,7 +85,8 @@ QImage ContactSheet(const std::vector<SheetEntry> &entries)
     for (const Placed &pl : placed) {
         const Cell &c = *pl.cell;
         const IndexedPicture &pic = *c.entry->picture;
-        const int perRow = c.frames > 1 ? std::max(1, (c.size.width() + 4) / (c.shown.width() + 4)) : 1;
+        const int perRow =
+            c.frames > 1 ? std::max(1, (c.size.width() + 4) / (c.shown.width() + 4)) : 1;
         for (int f = 0; f < c.frames; ++f) {
             const QPoint at = pl.at + QPoint((f % perRow) * (c.shown.width() + 4),
                                              kLabel + (f / perRow) * (c.shown.height() + 4));

@@ -3,6 +3,7 @@
 //
 //   morvask_artgen <font file> <output folder>
 #include "contact_sheet.h"
+#include "gif_output.h"
 #include "inventory.h"
 #include "quantiser.h"
 #include "style.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QSaveFile>
-#include <QElapsedTimer>
 
 #include <cstdio>
 #include <memory>
@@ -56,27 +56,31 @@ int main(int argc, char **argv)
     std::vector<std::unique_ptr<art::IndexedPicture>> indexed;
     std::vector<art::SheetEntry> sheet;
     QByteArray qrc = "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/pictures\">\n";
+    int previousId = 0;
     for (const art::PictureSpec &spec : art::Inventory()) {
-        QElapsedTimer t; t.start();
+        if (spec.id <= previousId)
+            return Fail(QStringLiteral("picture %1 is listed twice").arg(spec.id));
+        previousId = spec.id;
         art::Picture picture = spec.draw();
-        const qint64 drawn = t.nsecsElapsed();
         picture.id = spec.id;
         if (picture.frames.empty())
             return Fail(QStringLiteral("picture %1 has no frames").arg(spec.id));
         indexed.push_back(std::make_unique<art::IndexedPicture>(art::Quantise(picture)));
         sheet.push_back({spec.id, indexed.back().get()});
-        if (qEnvironmentVariableIsSet("ARTGEN_TIMES")) std::fprintf(stderr, "%d draw %.1f ms quant %.1f ms colours %zu\n", spec.id, drawn/1e6, (t.nsecsElapsed()-drawn)/1e6, indexed.back()->palette.size());
+        const std::vector<std::uint8_t> gif = art::EncodeGif(picture, *indexed.back());
+        if (gif.empty())
+            return Fail(QStringLiteral("the GIF writer refused picture %1").arg(spec.id));
         const QString name = QStringLiteral("%1.gif").arg(spec.id);
+        if (!WriteFile(out.filePath(name), QByteArray(reinterpret_cast<const char *>(gif.data()),
+                                                      qsizetype(gif.size()))))
+            return Fail(QStringLiteral("cannot write %1").arg(name));
         qrc += "  <file>" + name.toUtf8() + "</file>\n";
     }
     qrc += "</qresource>\n</RCC>\n";
     if (!WriteFile(out.filePath(QStringLiteral("pictures.qrc")), qrc))
         return Fail(QStringLiteral("cannot write the resource list"));
-    QElapsedTimer st; st.start();
     const QImage contact = art::ContactSheet(sheet);
-    std::fprintf(stderr, "sheet %lld ms\n", st.elapsed());
     if (!contact.save(out.filePath(QStringLiteral("contact-sheet.png")), "PNG", 80))
         return Fail(QStringLiteral("cannot write the contact sheet"));
-    std::fprintf(stderr, "sheet+png %lld ms\n", st.elapsed());
     return 0;
 }

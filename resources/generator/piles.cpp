@@ -24,7 +24,9 @@ void PaintShadowedBack(QPainter &p, const QRectF &r)
 
 QImage FaceDownPile(Side side, int count)
 {
-    const QSize size = side == Side::Top ? QSize(214, 159) : side == Side::Left ? QSize(146, 200) : QSize(148, 200);
+    const QSize size = side == Side::Top    ? QSize(214, 159)
+                       : side == Side::Left ? QSize(146, 200)
+                                            : QSize(148, 200);
     QImage img = Canvas(size.width(), size.height());
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);

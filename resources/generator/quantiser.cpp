@@ -19,7 +19,10 @@ struct Entry
 // Green weighs most and blue least in how different two colours look.
 constexpr std::array<int, 3> kWeight{3, 4, 2};
 
-int Channel(std::uint32_t rgb, int c) { return int((rgb >> (16 - 8 * c)) & 0xff); }
+int Channel(std::uint32_t rgb, int c)
+{
+    return int((rgb >> (16 - 8 * c)) & 0xff);
+}
 
 int Distance(std::uint32_t a, std::uint32_t b)
 {
@@ -96,7 +99,8 @@ std::vector<std::uint32_t> MedianCut(std::vector<Entry> entries, std::size_t cap
         const Box box = boxes[pick];
         const int axis = box.axis;
         std::sort(entries.begin() + std::ptrdiff_t(box.begin),
-                  entries.begin() + std::ptrdiff_t(box.end), [axis](const Entry &a, const Entry &b) {
+                  entries.begin() + std::ptrdiff_t(box.end),
+                  [axis](const Entry &a, const Entry &b) {
                       const int ka = Channel(a.rgb, axis), kb = Channel(b.rgb, axis);
                       return ka != kb ? ka < kb : a.rgb < b.rgb;
                   });
@@ -288,7 +292,8 @@ IndexedPicture QuantiseColours(int width, int height,
     // The table's own order depends only on the pixels; sorting makes it depend only on the
     // set of colours and their counts.
     std::vector<Entry> entries = table.entries;
-    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.rgb < b.rgb; });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry &a, const Entry &b) { return a.rgb < b.rgb; });
 
     const std::size_t capacity = transparent ? 255 : 256;
     std::vector<std::uint32_t> palette;
@@ -380,7 +385,9 @@ QImage ToImage(const IndexedPicture &picture, int frame)
         QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
         for (int x = 0; x < picture.width; ++x) {
             const int i = indices[std::size_t(y) * std::size_t(picture.width) + std::size_t(x)];
-            line[x] = i == picture.transparentIndex ? 0u : (0xff000000u | picture.palette[std::size_t(i)]);
+            line[x] = i == picture.transparentIndex
+                          ? 0u
+                          : (0xff000000u | picture.palette[std::size_t(i)]);
         }
     }
     return img;

@@ -102,8 +102,14 @@ QPainterPath SuitIn(Suit suit, const QRectF &box, bool flipped)
     return t.map(SuitPath(suit));
 }
 
-bool IsRed(Suit suit) { return suit == Suit::Diamonds || suit == Suit::Hearts; }
+bool IsRed(Suit suit)
+{
+    return suit == Suit::Diamonds || suit == Suit::Hearts;
+}
 
-QColor SuitColour(Suit suit) { return IsRed(suit) ? colour::kRed : colour::kBlack; }
+QColor SuitColour(Suit suit)
+{
+    return IsRed(suit) ? colour::kRed : colour::kBlack;
+}
 
 } // namespace art

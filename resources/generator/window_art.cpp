@@ -43,7 +43,8 @@ void PaintBar(QPainter &p, const QRectF &r, bool goldAtBottom)
     p.fillRect(r, VerticalGradient(r, kBarTop, kBarBottom));
     PaintGrain(p, r, int(r.height()));
     const double y = goldAtBottom ? r.bottom() - 2 : r.top();
-    p.fillRect(QRectF(r.left(), y, r.width(), 2), VerticalGradient(QRectF(0, y, 1, 2), colour::kGold, colour::kGoldDark));
+    p.fillRect(QRectF(r.left(), y, r.width(), 2),
+               VerticalGradient(QRectF(0, y, 1, 2), colour::kGold, colour::kGoldDark));
     p.fillRect(QRectF(r.left(), goldAtBottom ? y - 1 : y + 2, r.width(), 1), QColor(0, 0, 0, 90));
 }
 
@@ -67,8 +68,14 @@ void PaintAvatarSlot(QPainter &p, const QRectF &r)
 
 } // namespace
 
-QColor TitleBandColour() { return Mix(kTitleTop, kTitleBottom, 0.5); }
-QColor BarColour() { return Mix(kBarTop, kBarBottom, 0.5); }
+QColor TitleBandColour()
+{
+    return Mix(kTitleTop, kTitleBottom, 0.5);
+}
+QColor BarColour()
+{
+    return Mix(kBarTop, kBarBottom, 0.5);
+}
 
 QImage TableSurface(Felt felt, QSize size)
 {
@@ -84,7 +91,8 @@ QImage TableSurface(Felt felt, QSize size)
         for (int x = 0; x < size.width(); ++x) {
             const double dx = x * sx - 512, dy = y * sy - 380;
             const double t = std::sqrt(dx * dx + dy * dy) / 620;
-            QColor c = t < 0.55 ? Mix(centre, light, t / 0.55) : Mix(light, dark, std::min(1.0, (t - 0.55) / 0.45));
+            QColor c = t < 0.55 ? Mix(centre, light, t / 0.55)
+                                : Mix(light, dark, std::min(1.0, (t - 0.55) / 0.45));
             int r = c.red(), g = c.green(), b = c.blue();
             if ((x - y) % 4 == 0) {
                 r += (255 - r) * 7 / 255;
@@ -111,7 +119,8 @@ QImage TableSurface(Felt felt, QSize size)
     const QPointF c(512, 374);
     p.setPen(QPen(QColor(255, 255, 255, 20), 2));
     p.drawEllipse(c, 92, 92);
-    const QPainterPath word = CaptionPath(QStringLiteral("Morvask"), QRectF(c.x() - 80, c.y() - 22, 160, 44), 44);
+    const QPainterPath word =
+        CaptionPath(QStringLiteral("Morvask"), QRectF(c.x() - 80, c.y() - 22, 160, 44), 44);
     FillText(p, word, QColor(255, 255, 255, 20), 1.0);
     for (int i = 0; i < 4; ++i) {
         const double a = -M_PI / 2 + i * M_PI / 2;
@@ -160,7 +169,8 @@ QImage Skin()
     QImage img(46, 220, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&img);
     p.fillRect(QRect(0, 0, 46, 220), VerticalGradient(QRectF(0, 0, 1, 220), kBarTop, kBarTop));
-    p.fillRect(QRect(0, 0, 46, 20), VerticalGradient(QRectF(0, 0, 1, 20), kTitleTop.lighter(115), kTitleBottom));
+    p.fillRect(QRect(0, 0, 46, 20),
+               VerticalGradient(QRectF(0, 0, 1, 20), kTitleTop.lighter(115), kTitleBottom));
     p.fillRect(QRect(0, 0, 46, 1), QColor(0x7a, 0x58, 0x3a));
     p.fillRect(QRect(0, 19, 46, 1), colour::kGoldDark);
     for (const int x : {0, 38}) {
@@ -244,7 +254,13 @@ QImage ChromeButton(Look look, bool close)
 
 } // namespace
 
-QImage CloseButton(Look look) { return ChromeButton(look, true); }
-QImage MinimiseButton(Look look) { return ChromeButton(look, false); }
+QImage CloseButton(Look look)
+{
+    return ChromeButton(look, true);
+}
+QImage MinimiseButton(Look look)
+{
+    return ChromeButton(look, false);
+}
 
 } // namespace art
