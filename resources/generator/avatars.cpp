@@ -58,10 +58,6 @@ constexpr unsigned operator|(Extra a, Extra b)
 {
     return unsigned(a) | unsigned(b);
 }
-constexpr unsigned operator|(unsigned a, Extra b)
-{
-    return a | unsigned(b);
-}
 
 struct Persona
 {
