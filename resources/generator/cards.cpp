@@ -408,8 +408,7 @@ QImage SpecialFace(CardSize size, Special face)
     }
     const bool coloured = face == Special::ColouredJoker;
     const QColor ink = coloured ? colour::kRed : colour::kBlack;
-    BothWays(p, l,
-             [&] { PaintVerticalWord(p, QStringLiteral("JOKER"), column, ink, l.embolden * 0.6); });
+    BothWays(p, l, [&] { PaintVerticalWord(p, QStringLiteral("JOKER"), column, ink, l.embolden); });
     PaintCourtPanel(p, l, ink);
     const QRectF hat(panel.left() + 5 * u, panel.top() + 16 * u, panel.width() - 10 * u, 40 * u);
     if (coloured)

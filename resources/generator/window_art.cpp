@@ -203,8 +203,8 @@ QImage ProgramIcon()
     // Two fanned cards: a heart and a spade.
     for (int i = 0; i < 2; ++i) {
         p.save();
-        p.translate(16, 26);
-        p.rotate(i == 0 ? -14 : 12);
+        p.translate(i == 0 ? 13 : 19, 27);
+        p.rotate(i == 0 ? -20 : 14);
         const QRectF card(-8, -20, 16, 21);
         p.setPen(QPen(QColor(0x50, 0x50, 0x58), 0.8));
         p.setBrush(Qt::white);
