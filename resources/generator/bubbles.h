@@ -1,0 +1,19 @@
+#pragma once
+// Speech bubbles of the play (131 x 102) and the stock-phrase bubble windows.
+#include <QImage>
+
+namespace art {
+
+enum class Side { Bottom = 0, Left = 1, Top = 2, Right = 3 }; // screen positions
+
+enum class BubbleKind { Bomb, Alarm, Claim, Pass };
+
+QImage PlayBubble(BubbleKind kind, Side side);
+
+// The shaped window of a stock phrase for screen position `side`: the bubble on a key colour
+// (the picture's top left pixel) that the window region leaves out.
+QImage PhraseBubbleWindow(Side side);
+
+inline constexpr unsigned kBubbleKey = 0xff00ff;
+
+} // namespace art
