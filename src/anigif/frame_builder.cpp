@@ -67,10 +67,10 @@ void FrameGifWriter::Prepare(std::span<const std::uint8_t> file, int largestBloc
 {
     m_gif.assign(static_cast<std::size_t>(std::max(largestBlock, 0)) + kFrameGifExtra, 0);
     std::memcpy(m_gif.data(), file.data(), std::min(file.size(), kHeaderBytes));
-    // Qt's reader knows the signature in capitals only; the reader here took any case.
+    // Qt's reader knows only "GIF87a" and "GIF89a"; the reader here took any case.
     for (std::size_t i = 0; i < 3; ++i)
         m_gif[i] = static_cast<std::uint8_t>(std::toupper(m_gif[i]));
-    m_gif[5] = static_cast<std::uint8_t>(std::toupper(m_gif[5]));
+    m_gif[5] = static_cast<std::uint8_t>(std::tolower(m_gif[5]));
     m_gif[10] |= 0x87; // a global table of 256 colours
     for (std::size_t i = 0; i < 256; ++i) {
         m_gif[kHeaderBytes + 3 * i] = 0;
