@@ -168,6 +168,11 @@ void ucAniGIF::LoadAnimatedGIF_Remote(const QString &RemotePath)
                          QNetworkRequest::PreferNetwork);
     QNetworkReply *reply = m_net->get(request);
     m_remote = reply;
+    // A download is bounded like any other GIF: one announced or growing past the limit ends.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > anigif::kMaxGifBytes)
+            reply->abort();
+    });
     connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
         if (received > anigif::kMaxGifBytes || total > anigif::kMaxGifBytes)
             reply->abort();
