@@ -1,6 +1,7 @@
 #pragma once
 // Writing GIF files: the LZW image-data writer of the frame encoder, and a small multi-frame
 // GIF89a writer on top of it (the artwork generator writes every built-in picture with it).
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -12,6 +13,12 @@ namespace anigif {
 // the clear code, 257 the end code, and the table is cleared when code 4096 would be assigned.
 // Neither the minimum-code-size byte nor the block terminator is written.
 void AppendLzwImageData(std::span<const std::uint8_t> pixels, std::vector<std::uint8_t> &out);
+
+// The same for a rectangle of an index bitmap: `height` rows of `width` indices, the first row
+// at `topLeft`, each further row `stride` bytes after the previous one (negative for bitmaps
+// stored bottom-up). An empty rectangle gives the clear and end codes and reads nothing.
+void AppendLzwImageData(const std::uint8_t *topLeft, int width, int height, std::ptrdiff_t stride,
+                        std::vector<std::uint8_t> &out);
 
 struct GifWriterFrame
 {
@@ -37,7 +44,12 @@ struct GifWriterImage
 };
 
 // A complete GIF89a file. A graphic control extension is written for a frame that has a delay,
-// a disposal or a transparent index.
+// a disposal or a transparent index. Colour tables are padded with black to the next power of
+// two (at least 2 entries). Returns an empty buffer when the image cannot be written as given:
+// a size or position outside 0..65535 (the screen at least 1 x 1), a palette of 0 or more than
+// 256 colours (a local one: more than 256), `pixels` not holding width * height indices, a
+// pixel index outside the frame's padded colour table, a transparent or background index outside
+// -1..255 / 0..255, a delay outside 0..65535, a disposal outside 0..7, a loop count above 65535.
 std::vector<std::uint8_t> WriteGif(const GifWriterImage &image);
 
 } // namespace anigif

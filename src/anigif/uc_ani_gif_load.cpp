@@ -2,6 +2,7 @@
 // and the build passes; the property bag.
 #include "anigif/uc_ani_gif.h"
 
+#include "anigif/frame_encoder.h"
 #include "anigif/gif_reader.h"
 #include "anigif/renderer.h"
 
@@ -225,8 +226,16 @@ void ucAniGIF::SetAnimatedGIF(const Picture &aGif)
 
 Picture ucAniGIF::EncodeFrameOnShow() const
 {
-    // The frame encoder is wired in here; until then the frame on show gives no picture.
-    return {};
+    // The frame on show as a one-frame GIF file, loaded as a picture that keeps those bytes (so
+    // that setting it back as AnimatedGIF shows the same frame).
+    const anigif::GifFrame &f = m_doc.Frame(m_lCurFrame);
+    const anigif::FrameStrip &strip = m_doc.Strip;
+    const anigif::IndexStripView view{strip.IsNull() ? nullptr : strip.Row(0), strip.Width(),
+                                      strip.Height(), strip.Width()};
+    const anigif::EncoderFrame frame{f.Offset, f.Width, f.Height, m_doc.PaletteOf(f).Colors,
+                                     f.Transparent ? int{f.TransIndex} : -1};
+    const std::vector<std::uint8_t> gif = anigif::EncodeFrameGif(view, frame);
+    return anigif::LoadPictureFromBytes(gif, gif.size(), "GIF");
 }
 
 void ucAniGIF::ReadProperties(const anigif::PropertyBag &PropBag)

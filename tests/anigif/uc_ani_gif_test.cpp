@@ -500,6 +500,40 @@ TEST_F(Control, AnimatedGifFromAPictureObject)
     EXPECT_EQ(notified, (QStringList{"AnimatedGIF", "AnimatedGIF"}));
 }
 
+TEST_F(Control, AnimatedGifGivesTheFrameOnShowAsAPicture)
+{
+    GifBytes g;
+    g.Header("GIF89a", 3, 2, kPalette)
+        .Control(1, 10, 0)
+        .Image(0, 0, 3, 2, giftest::Bytes{1, 2, 0, 3, 4, 5})
+        .Control(1, 10)
+        .Image(1, 0, 2, 1, giftest::Bytes{6, 7})
+        .Trailer();
+    w.SetMirrored(1);
+    ASSERT_TRUE(w.LoadAnimatedGIF_Array(g.ToQByteArray()));
+    w.SetAction(2);
+    const Picture first = w.AnimatedGIF();
+    ASSERT_FALSE(first.IsNull());
+    const QImage img = first.Image().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(img.size(), QSize(3, 2));
+    // Mirrored as the strip holds it; the transparent index reads transparent.
+    EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);
+    EXPECT_EQ(img.pixel(1, 0), 0xFF000000u | kColours[2]);
+    EXPECT_EQ(img.pixel(2, 0), 0xFF000000u | kColours[1]);
+    EXPECT_EQ(img.pixel(0, 1), 0xFF000000u | kColours[5]);
+
+    w.SetAction(3);
+    const Picture second = w.AnimatedGIF();
+    ASSERT_EQ(second.Image().size(), QSize(2, 1)) << "the frame alone, not the composition";
+    EXPECT_EQ(second.Image().pixel(0, 0) & 0xFFFFFF, kColours[7]);
+
+    // The picture keeps its GIF bytes: set back, it is a one-frame picture of that frame.
+    ucAniGIF other;
+    other.SetAnimatedGIF(second);
+    EXPECT_EQ(other.FrameCount(), 1);
+    EXPECT_EQ(other.ActualWidth(), 2);
+}
+
 TEST_F(Control, StretchModesSizeTheControl)
 {
     GifBytes g;
