@@ -11,11 +11,12 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
 constexpr int kPaintedFrames = 48;
+// Frames are painted until this many of their pixels were drawn, to keep each run short.
+constexpr std::int64_t kPaintedPixels = 1'000'000;
 constexpr int kTarget = 48;
 
 void PaintAll(anigif::GifDocument &doc, QImage &target, int stretch)
@@ -24,21 +25,35 @@ void PaintAll(anigif::GifDocument &doc, QImage &target, int stretch)
     anigif::CalcScale(stretch, doc.Info.Width, doc.Info.Height, w, h, doc.Info.ScaleX,
                       doc.Info.ScaleY);
     QPainter painter(&target);
-    for (int k = 1; k <= std::min(doc.FrameCount(), kPaintedFrames); ++k)
+    const std::int64_t perCanvas =
+        doc.Composition.IsNull() ? 0 : std::int64_t{doc.Info.Width} * doc.Info.Height;
+    std::int64_t painted = 0;
+    auto paint = [&](int k) {
+        if (painted > kPaintedPixels)
+            return;
         anigif::PaintFrame(doc, k, painter);
+        painted += perCanvas + std::int64_t{doc.Frame(k).Width} * doc.Frame(k).Height;
+    };
+    for (int k = 1; k <= std::min(doc.FrameCount(), kPaintedFrames); ++k)
+        paint(k);
     // Out of order: a repaint, a jump back to the first frame and one to the last.
-    anigif::PaintFrame(doc, 1, painter);
-    anigif::PaintFrame(doc, 1, painter);
-    anigif::PaintFrame(doc, doc.FrameCount(), painter);
+    paint(1);
+    paint(1);
+    paint(doc.FrameCount());
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
+    // Qt's GIF reader needs an application. It lives until the process ends and is never
+    // destroyed (tearing Qt down from an exit handler is unsound), and it sees none of
+    // libFuzzer's options.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static std::unique_ptr<QGuiApplication> app;
-    app = std::make_unique<QGuiApplication>(*argc, *argv);
+    static int qtArgc = 1;
+    static char *qtArgv[] = {*argc > 0 ? (*argv)[0] : const_cast<char *>("fuzzer"), nullptr};
+    static QGuiApplication *app = new QGuiApplication(qtArgc, qtArgv);
+    (void)app;
     return 0;
 }
 

@@ -38,15 +38,14 @@ void Canvas::Clear()
         m_image.fill(m_mask ? kTransparent : kOpaqueBlack);
 }
 
-void Canvas::Draw(const std::vector<QRgb> &pixels, int left, int top, int width, int height)
+void Canvas::Draw(const QImage &frame, int left, int top)
 {
-    if (IsNull() || width <= 0 || height <= 0 ||
-        pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+    if (IsNull() || frame.isNull() || frame.format() != QImage::Format_ARGB32_Premultiplied)
         return;
-    const QRect area = Clip(QRect(left, top, width, height));
+    const QRect area = Clip(QRect(left, top, frame.width(), frame.height()));
     for (int y = area.top(); y <= area.bottom(); ++y) {
         auto *dst = reinterpret_cast<QRgb *>(m_image.scanLine(y));
-        const QRgb *src = pixels.data() + static_cast<std::size_t>(y - top) * width;
+        const auto *src = reinterpret_cast<const QRgb *>(frame.constScanLine(y - top));
         for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb p = src[x - left];
             if (qAlpha(p) != 0)

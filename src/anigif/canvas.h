@@ -27,9 +27,9 @@ public:
     // Frame 1 starts a new composition: all black, and all transparent with a mask.
     void Clear();
 
-    // Lays `pixels` (one row of `width` ARGB values after the other) at (left, top): opaque
-    // pixels replace the canvas, transparent ones leave it.
-    void Draw(const std::vector<QRgb> &pixels, int left, int top, int width, int height);
+    // Lays a frame image (premultiplied ARGB) at (left, top): opaque pixels replace the canvas,
+    // transparent ones leave it.
+    void Draw(const QImage &frame, int left, int top);
 
     // Disposal 2: the area becomes transparent black (opaque black without a mask).
     void ClearArea(const QRect &area);

@@ -35,37 +35,23 @@ std::array<QRgb, 256> FrameColours(const GifFrame &frame, const GifPalette &pale
     return colours;
 }
 
-std::vector<QRgb> FramePixels(const GifDocument &doc, int frameNo)
-{
-    std::vector<QRgb> pixels;
-    if (frameNo < 1 || frameNo > doc.FrameCount())
-        return pixels;
-    const GifFrame &f = doc.Frame(frameNo);
-    if (!doc.Strip.Contains(f.Offset, 0, f.Width, f.Height))
-        return pixels;
-    const std::array<QRgb, 256> colours = FrameColours(f, doc.PaletteOf(f));
-    pixels.resize(static_cast<std::size_t>(f.Width) * static_cast<std::size_t>(f.Height));
-    QRgb *out = pixels.data();
-    for (int y = 0; y < f.Height; ++y) {
-        const std::uint8_t *row = doc.Strip.Row(y) + f.Offset;
-        for (int x = 0; x < f.Width; ++x)
-            *out++ = colours[row[x]];
-    }
-    return pixels;
-}
-
 QImage FrameImage(const GifDocument &doc, int frameNo)
 {
-    const std::vector<QRgb> pixels = FramePixels(doc, frameNo);
-    if (pixels.empty())
+    if (frameNo < 1 || frameNo > doc.FrameCount())
         return {};
     const GifFrame &f = doc.Frame(frameNo);
+    if (f.Width <= 0 || f.Height <= 0 || !doc.Strip.Contains(f.Offset, 0, f.Width, f.Height))
+        return {};
     QImage image(f.Width, f.Height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};
-    for (int y = 0; y < f.Height; ++y)
-        std::copy_n(pixels.data() + static_cast<std::size_t>(y) * f.Width, f.Width,
-                    reinterpret_cast<QRgb *>(image.scanLine(y)));
+    const std::array<QRgb, 256> colours = FrameColours(f, doc.PaletteOf(f));
+    for (int y = 0; y < f.Height; ++y) {
+        const std::uint8_t *src = doc.Strip.Row(y) + f.Offset;
+        auto *dst = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < f.Width; ++x)
+            dst[x] = colours[src[x]];
+    }
     return image;
 }
 
@@ -86,7 +72,7 @@ void ComposeFrame(GifDocument &doc, int frameNo, bool after, std::vector<QRgb> &
             doc.Composition.Clear();
         if (f.Disposal == 3)
             imageSave = doc.Composition.SaveArea(area);
-        doc.Composition.Draw(FramePixels(doc, frameNo), f.Left, f.Top, f.Width, f.Height);
+        doc.Composition.Draw(FrameImage(doc, frameNo), f.Left, f.Top);
         return;
     }
     if (f.Disposal == 2)

@@ -23,8 +23,7 @@ int CalcScanWidth(int bits, int width);
 // fully transparent, an index past the palette as the palette's first colour.
 std::array<QRgb, 256> FrameColours(const GifFrame &frame, const GifPalette &palette);
 
-// The frame's pixels, row by row, in colour.
-std::vector<QRgb> FramePixels(const GifDocument &doc, int frameNo);
+// The frame in colour (null for an empty frame).
 QImage FrameImage(const GifDocument &doc, int frameNo);
 
 // Creates the canvas of the logical size; false when it is empty or beyond the budget.

@@ -232,6 +232,44 @@ TEST(FrameBuilder, FrameTheLoaderRefusesStaysBlankAndTheOthersDecode)
     ExpectFrameIndices(doc, 4, p);
 }
 
+// Cut anywhere, a file loads the images whose data ends inside the cut, decodes them like the
+// whole file does, and no copy reads past the bytes (the sanitizer build watches that).
+TEST(FrameBuilder, EveryPrefixOfAFileBuildsOnlyItsCompleteImages)
+{
+    GifBytes g;
+    g.Header("GIF89a", 12, 10, TestPalette(4)).Loop(0);
+    std::vector<std::size_t> ends;
+    for (int i = 0; i < 3; ++i) {
+        g.Control(i == 1 ? 3 : 1, 5, i == 2 ? 0 : -1);
+        g.Image(i, i, 12 - i, 10 - i, Pattern(12 - i, 10 - i, i, 16),
+                i == 1 ? TestPalette(4, 5) : std::vector<std::uint32_t>{}, i == 2);
+        ends.push_back(g.Size());
+    }
+    g.Trailer();
+    GifDocument whole;
+    ASSERT_TRUE(giftest::LoadDocument(g.Data(), whole));
+    for (std::size_t cut = 0; cut <= g.Size(); ++cut) {
+        // A copy of exactly the prefix, so that reading past it is reading past an allocation.
+        const std::vector<std::uint8_t> prefix(g.Data().begin(),
+                                               g.Data().begin() + static_cast<std::ptrdiff_t>(cut));
+        GifDocument doc;
+        const bool loaded = giftest::LoadDocument(prefix, doc);
+        const auto complete = static_cast<int>(
+            std::count_if(ends.begin(), ends.end(), [&](std::size_t e) { return e <= cut; }));
+        ASSERT_EQ(loaded, complete > 0) << "cut at " << cut;
+        if (!loaded)
+            continue;
+        ASSERT_EQ(doc.FrameCount(), complete) << "cut at " << cut;
+        for (int k = 1; k <= complete; ++k) {
+            const auto &a = doc.Frame(k);
+            const auto &b = whole.Frame(k);
+            ASSERT_EQ(doc.Strip.Area(a.Offset, a.Width, a.Height),
+                      whole.Strip.Area(b.Offset, b.Width, b.Height))
+                << "cut at " << cut << ", frame " << k;
+        }
+    }
+}
+
 TEST(FrameBuilder, RefusesStripsAndCanvasesBeyondTheBudget)
 {
     // 65535 x 65535 announced with a few bytes of data: refused before anything is allocated.
