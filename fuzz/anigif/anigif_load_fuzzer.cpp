@@ -1,0 +1,87 @@
+// The load path of the animated picture control on arbitrary bytes: the reader, the frame
+// builder (each frame decoded by Qt's GIF reader), the composer with its disposals, the scales of
+// every stretch mode and mirroring.
+#include "anigif/frame_builder.h"
+#include "anigif/gif_document.h"
+#include "anigif/renderer.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kPaintedFrames = 48;
+// Frames are painted until this many of their pixels were drawn, to keep each run short.
+constexpr std::int64_t kPaintedPixels = 1'000'000;
+constexpr int kTarget = 48;
+
+void PaintAll(anigif::GifDocument &doc, QImage &target, int stretch)
+{
+    int w = kTarget, h = kTarget;
+    anigif::CalcScale(stretch, doc.Info.Width, doc.Info.Height, w, h, doc.Info.ScaleX,
+                      doc.Info.ScaleY);
+    QPainter painter(&target);
+    const std::int64_t perCanvas =
+        doc.Composition.IsNull() ? 0 : std::int64_t{doc.Info.Width} * doc.Info.Height;
+    std::int64_t painted = 0;
+    auto paint = [&](int k) {
+        if (painted > kPaintedPixels)
+            return;
+        anigif::PaintFrame(doc, k, painter);
+        painted += perCanvas + std::int64_t{doc.Frame(k).Width} * doc.Frame(k).Height;
+    };
+    for (int k = 1; k <= std::min(doc.FrameCount(), kPaintedFrames); ++k)
+        paint(k);
+    // Out of order: a repaint, a jump back to the first frame and one to the last.
+    paint(1);
+    paint(1);
+    paint(doc.FrameCount());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    // Qt's GIF reader needs an application. It lives until the process ends and is never
+    // destroyed (tearing Qt down from an exit handler is unsound), and it sees none of
+    // libFuzzer's options.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int qtArgc = 1;
+    static char *qtArgv[] = {*argc > 0 ? (*argv)[0] : const_cast<char *>("fuzzer"), nullptr};
+    static QGuiApplication *app = new QGuiApplication(qtArgc, qtArgv);
+    (void)app;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::span<const std::uint8_t> file(data, size);
+    const bool firstOnly = size > 0 && (data[size - 1] & 1) != 0;
+    const int mirror = size > 0 ? (data[size - 1] >> 1) & 3 : 0;
+    const int stretch = size > 0 ? (data[size - 1] >> 3) % 5 : 1;
+
+    anigif::GifDocument doc;
+    if (anigif::ParseGifBlocks(file, doc) == 0)
+        return 0;
+    anigif::FrameBuild build;
+    if (!build.Begin(doc, file, firstOnly))
+        return 0;
+    // A first pass, mirrored like a deferred build, then the rest.
+    anigif::MirrorFrames(doc, mirror, 0, 1, true, false);
+    if (!firstOnly) {
+        build.DecodeRest(doc, file);
+        anigif::MirrorFrames(doc, mirror, 0, 2, false, false);
+    }
+    build.End();
+
+    QImage target(kTarget, kTarget, QImage::Format_ARGB32_Premultiplied);
+    target.fill(0);
+    PaintAll(doc, target, stretch);
+    anigif::MirrorFrames(doc, mirror, mirror ^ 3, 1, firstOnly, true);
+    PaintAll(doc, target, (stretch + 1) % 5);
+    return 0;
+}
