@@ -44,9 +44,10 @@ std::vector<std::uint8_t> EncodeGif(const Picture &picture, const IndexedPicture
         frame.height = indexed.height;
         frame.pixels = indexed.frames[i];
         frame.transparentIndex = indexed.transparentIndex;
-        if (animated && indexed.transparentIndex >= 0) {
-            // A frame of an animation covers only its visible part; the rest of the screen is
-            // cleared by the disposal of the frame before.
+        if (animated && indexed.transparentIndex >= 0 && i > 0) {
+            // A later frame of an animation covers only its visible part; the rest of the screen
+            // is cleared by the disposal of the frame before. The first frame stays whole: the
+            // animated picture control takes the picture's size from the frames' extent.
             const QRect r = Opaque(indexed, indexed.frames[i]);
             frame.left = r.left();
             frame.top = r.top();

@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "anigif_pipeline.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -118,6 +120,24 @@ Decoded DecodeWithQt(const QByteArray &bytes)
     return d;
 }
 
+// The animated picture control's own reader and frame builder, each frame composed as the
+// control paints it.
+Decoded DecodeWithOwnReader(const QByteArray &bytes)
+{
+    Decoded d;
+    const std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t *>(bytes.data()),
+                                             static_cast<std::size_t>(bytes.size()));
+    anigif::GifDocument doc;
+    if (!giftest::LoadDocument(file, doc))
+        return d;
+    d.size = QSize(doc.Info.Width, doc.Info.Height);
+    for (int frame = 1; frame <= doc.FrameCount(); ++frame)
+        d.frames.push_back(
+            giftest::PaintToImage(doc, frame).convertToFormat(QImage::Format_ARGB32));
+    d.ok = !d.frames.empty();
+    return d;
+}
+
 struct Decoder
 {
     const char *name;
@@ -129,7 +149,7 @@ void PrintTo(const Decoder &d, std::ostream *os)
     *os << d.name;
 }
 
-const Decoder kDecoders[] = {{"qt", DecodeWithQt}};
+const Decoder kDecoders[] = {{"qt", DecodeWithQt}, {"own_reader", DecodeWithOwnReader}};
 
 class PictureDecoders : public testing::TestWithParam<Decoder>
 {};
