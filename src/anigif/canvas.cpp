@@ -1,0 +1,101 @@
+#include "anigif/canvas.h"
+
+#include "anigif/gif_types.h"
+
+#include <algorithm>
+
+namespace anigif {
+
+namespace {
+
+constexpr QRgb kTransparent = 0x00000000;
+constexpr QRgb kOpaqueBlack = 0xFF000000;
+
+} // namespace
+
+bool Canvas::Create(int width, int height, bool withMask)
+{
+    Release();
+    if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > kMaxCanvasPixels)
+        return false;
+    m_image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (m_image.isNull())
+        return false;
+    m_mask = withMask;
+    Clear();
+    return true;
+}
+
+void Canvas::Release()
+{
+    m_image = QImage();
+    m_mask = false;
+}
+
+void Canvas::Clear()
+{
+    if (!IsNull())
+        m_image.fill(m_mask ? kTransparent : kOpaqueBlack);
+}
+
+void Canvas::Draw(const std::vector<QRgb> &pixels, int left, int top, int width, int height)
+{
+    if (IsNull() || width <= 0 || height <= 0 ||
+        pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return;
+    const QRect area = Clip(QRect(left, top, width, height));
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto *dst = reinterpret_cast<QRgb *>(m_image.scanLine(y));
+        const QRgb *src = pixels.data() + static_cast<std::size_t>(y - top) * width;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = src[x - left];
+            if (qAlpha(p) != 0)
+                dst[x] = p;
+        }
+    }
+}
+
+void Canvas::ClearArea(const QRect &area)
+{
+    const QRect a = Clip(area);
+    const QRgb fill = m_mask ? kTransparent : kOpaqueBlack;
+    for (int y = a.top(); y <= a.bottom(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(m_image.scanLine(y));
+        std::fill(row + a.left(), row + a.left() + a.width(), fill);
+    }
+}
+
+std::vector<QRgb> Canvas::SaveArea(const QRect &area) const
+{
+    const QRect a = Clip(area);
+    std::vector<QRgb> saved;
+    if (a.isEmpty())
+        return saved;
+    saved.reserve(static_cast<std::size_t>(a.width()) * static_cast<std::size_t>(a.height()));
+    for (int y = a.top(); y <= a.bottom(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(m_image.constScanLine(y));
+        saved.insert(saved.end(), row + a.left(), row + a.left() + a.width());
+    }
+    return saved;
+}
+
+void Canvas::RestoreArea(const QRect &area, const std::vector<QRgb> &saved)
+{
+    const QRect a = Clip(area);
+    if (a.isEmpty() ||
+        saved.size() != static_cast<std::size_t>(a.width()) * static_cast<std::size_t>(a.height()))
+        return;
+    const QRgb *src = saved.data();
+    for (int y = a.top(); y <= a.bottom(); ++y, src += a.width()) {
+        auto *row = reinterpret_cast<QRgb *>(m_image.scanLine(y));
+        std::copy(src, src + a.width(), row + a.left());
+    }
+}
+
+void Canvas::Mirror(bool horizontal, bool vertical)
+{
+    if (!IsNull() && (horizontal || vertical))
+        m_image = m_image.mirrored(horizontal, vertical);
+}
+
+} // namespace anigif

@@ -1,0 +1,39 @@
+#pragma once
+// Everything one loaded picture consists of: the reader's index, the strip of decoded frames and
+// the composition canvas, plus where the composition stands.
+#include "anigif/canvas.h"
+#include "anigif/frame_strip.h"
+#include "anigif/gif_reader.h"
+
+namespace anigif {
+
+struct GifDocument : GifIndex
+{
+    FrameStrip Strip;
+    Canvas Composition;   // empty when frames are drawn alone
+    int LastComposed = 0; // frame whose disposal the canvas holds; 0 = none yet
+
+    const GifFrame &Frame(int frameNo) const
+    {
+        return Frames[static_cast<std::size_t>(frameNo - 1)];
+    }
+    GifFrame &Frame(int frameNo) { return Frames[static_cast<std::size_t>(frameNo - 1)]; }
+    const GifPalette &PaletteOf(const GifFrame &f) const;
+
+    void Release()
+    {
+        static_cast<GifIndex &>(*this) = GifIndex{};
+        Strip.Release();
+        Composition.Release();
+        LastComposed = 0;
+    }
+};
+
+inline const GifPalette &GifDocument::PaletteOf(const GifFrame &f) const
+{
+    static const GifPalette kNone;
+    const auto i = static_cast<std::size_t>(f.PalIndex);
+    return i < Palettes.size() ? Palettes[i] : kNone;
+}
+
+} // namespace anigif

@@ -1,0 +1,207 @@
+#include "anigif/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace anigif {
+
+int RoundHalfEven(double value)
+{
+    if (!(value == value)) // NaN
+        return 0;
+    constexpr double kMax = std::numeric_limits<int>::max();
+    constexpr double kMin = std::numeric_limits<int>::min();
+    return static_cast<int>(std::nearbyint(std::clamp(value, kMin, kMax)));
+}
+
+int CalcScanWidth(int bits, int width)
+{
+    const std::int64_t rowBits = static_cast<std::int64_t>(width) * bits;
+    return static_cast<int>(((rowBits + 31) & ~std::int64_t{31}) / 8);
+}
+
+std::array<QRgb, 256> FrameColours(const GifFrame &frame, const GifPalette &palette)
+{
+    std::array<QRgb, 256> colours{};
+    const int count = palette.Count();
+    const QRgb first = count > 0 ? palette.Colors[0] : 0;
+    for (int i = 0; i < 256; ++i) {
+        const QRgb rgb = i < count ? palette.Colors[static_cast<std::size_t>(i)] : first;
+        colours[static_cast<std::size_t>(i)] = 0xFF000000u | (rgb & 0xFFFFFFu);
+    }
+    if (frame.Transparent)
+        colours[frame.TransIndex] = 0;
+    return colours;
+}
+
+std::vector<QRgb> FramePixels(const GifDocument &doc, int frameNo)
+{
+    std::vector<QRgb> pixels;
+    if (frameNo < 1 || frameNo > doc.FrameCount())
+        return pixels;
+    const GifFrame &f = doc.Frame(frameNo);
+    if (!doc.Strip.Contains(f.Offset, 0, f.Width, f.Height))
+        return pixels;
+    const std::array<QRgb, 256> colours = FrameColours(f, doc.PaletteOf(f));
+    pixels.resize(static_cast<std::size_t>(f.Width) * static_cast<std::size_t>(f.Height));
+    QRgb *out = pixels.data();
+    for (int y = 0; y < f.Height; ++y) {
+        const std::uint8_t *row = doc.Strip.Row(y) + f.Offset;
+        for (int x = 0; x < f.Width; ++x)
+            *out++ = colours[row[x]];
+    }
+    return pixels;
+}
+
+QImage FrameImage(const GifDocument &doc, int frameNo)
+{
+    const std::vector<QRgb> pixels = FramePixels(doc, frameNo);
+    if (pixels.empty())
+        return {};
+    const GifFrame &f = doc.Frame(frameNo);
+    QImage image(f.Width, f.Height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    for (int y = 0; y < f.Height; ++y)
+        std::copy_n(pixels.data() + static_cast<std::size_t>(y) * f.Width, f.Width,
+                    reinterpret_cast<QRgb *>(image.scanLine(y)));
+    return image;
+}
+
+bool CreateCanvas(GifDocument &doc, bool withMask)
+{
+    doc.LastComposed = 0;
+    return doc.Composition.Create(doc.Info.Width, doc.Info.Height, withMask);
+}
+
+void ComposeFrame(GifDocument &doc, int frameNo, bool after, std::vector<QRgb> &imageSave)
+{
+    if (doc.Composition.IsNull() || frameNo < 1 || frameNo > doc.FrameCount())
+        return;
+    const GifFrame &f = doc.Frame(frameNo);
+    const QRect area(f.Left, f.Top, f.Width, f.Height);
+    if (!after) {
+        if (frameNo == 1)
+            doc.Composition.Clear();
+        if (f.Disposal == 3)
+            imageSave = doc.Composition.SaveArea(area);
+        doc.Composition.Draw(FramePixels(doc, frameNo), f.Left, f.Top, f.Width, f.Height);
+        return;
+    }
+    if (f.Disposal == 2)
+        doc.Composition.ClearArea(area);
+    else if (f.Disposal == 3)
+        doc.Composition.RestoreArea(area, imageSave);
+}
+
+void BlitImage(QPainter &target, const QImage &image, const QRect &rect, bool stretch)
+{
+    if (rect.width() <= 0 || rect.height() <= 0 || image.isNull())
+        return;
+    target.save();
+    target.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    target.setRenderHint(QPainter::SmoothPixmapTransform, stretch);
+    target.drawImage(rect, image);
+    target.restore();
+}
+
+bool PaintFrame(GifDocument &doc, int frameNo, QPainter &target)
+{
+    if (frameNo < 1 || frameNo > doc.FrameCount())
+        return false;
+    const double sx = doc.Info.ScaleX;
+    const double sy = doc.Info.ScaleY;
+    const bool stretching = sx != 1.0 || sy != 1.0;
+    const GifFrame &f = doc.Frame(frameNo);
+
+    if (doc.Composition.IsNull()) {
+        const QRect rect(RoundHalfEven(sx * f.Left), RoundHalfEven(sy * f.Top),
+                         RoundHalfEven(sx * f.Width), RoundHalfEven(sy * f.Height));
+        BlitImage(target, FrameImage(doc, frameNo), rect, stretching);
+        return true;
+    }
+
+    std::vector<QRgb> saved;
+    int first = 1;
+    if (frameNo == doc.LastComposed)
+        first = frameNo;
+    else if (doc.LastComposed > 0 && frameNo > doc.LastComposed)
+        first = doc.LastComposed + 1;
+    for (int k = first; k < frameNo; ++k) {
+        ComposeFrame(doc, k, false, saved);
+        ComposeFrame(doc, k, true, saved);
+    }
+    ComposeFrame(doc, frameNo, false, saved);
+    const QRect rect(0, 0, RoundHalfEven(sx * doc.Info.Width), RoundHalfEven(sy * doc.Info.Height));
+    BlitImage(target, doc.Composition.Image(), rect, stretching);
+    if (f.Disposal == 2 || f.Disposal == 3)
+        ComposeFrame(doc, frameNo, true, saved);
+    doc.LastComposed = frameNo;
+    return true;
+}
+
+void MirrorFrames(GifDocument &doc, int currentStyle, int newStyle, int firstFrame, bool firstOnly,
+                  bool withCanvas)
+{
+    if (currentStyle == newStyle)
+        return;
+    const bool horizontal = ((currentStyle ^ newStyle) & 1) != 0;
+    const bool vertical = ((currentStyle ^ newStyle) & 2) != 0;
+    const int last = firstOnly ? 1 : doc.FrameCount();
+    for (int k = std::max(firstFrame, 1); k <= std::min(last, doc.FrameCount()); ++k) {
+        GifFrame &f = doc.Frame(k);
+        if (horizontal) {
+            f.Left = doc.Info.Width - (f.Left + f.Width);
+            doc.Strip.MirrorColumns(f.Offset, f.Width, f.Height);
+        }
+        if (vertical) {
+            f.Top = doc.Info.Height - (f.Top + f.Height);
+            doc.Strip.MirrorRows(f.Offset, f.Width, f.Height);
+        }
+    }
+    if (withCanvas)
+        doc.Composition.Mirror(horizontal, vertical);
+}
+
+void CalcScale(int stretch, int logicalWidth, int logicalHeight, int &width, int &height,
+               float &scaleX, float &scaleY)
+{
+    if (stretch < 0 || stretch > 4)
+        return;
+    if (logicalWidth <= 0 || logicalHeight <= 0) {
+        // Nothing to draw: no scale can be computed, and the control keeps its size.
+        scaleX = scaleY = 1.0f;
+        return;
+    }
+    switch (stretch) {
+    case 0:
+        scaleX = scaleY = 1.0f;
+        width = std::min(width, logicalWidth);
+        height = std::min(height, logicalHeight);
+        break;
+    case 1:
+    case 3: {
+        const auto sx = static_cast<float>(static_cast<double>(width) / logicalWidth);
+        const auto sy = static_cast<float>(static_cast<double>(height) / logicalHeight);
+        float s = std::min(sx, sy);
+        if (stretch == 3 && sx > 1.0f && sy > 1.0f)
+            s = 1.0f;
+        scaleX = scaleY = s;
+        width = RoundHalfEven(static_cast<double>(s) * logicalWidth);
+        height = RoundHalfEven(static_cast<double>(s) * logicalHeight);
+        break;
+    }
+    case 2:
+        scaleX = static_cast<float>(static_cast<double>(width) / logicalWidth);
+        scaleY = static_cast<float>(static_cast<double>(height) / logicalHeight);
+        break;
+    case 4:
+        scaleX = scaleY = 1.0f;
+        width = logicalWidth;
+        height = logicalHeight;
+        break;
+    }
+}
+
+} // namespace anigif
