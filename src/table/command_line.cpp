@@ -174,11 +174,20 @@ bool IsDottedIPv4(const QString &text)
 
 int ReadConnectionMode(const CommandLine &line)
 {
-    // A 16-bit field: whole numbers in its range keep their value, anything else is no mode.
-    const double mode = ReadNumber(line.Field(6));
-    if (mode == std::trunc(mode) && mode >= -32768 && mode <= 32767)
-        return int(mode);
-    return kNoConnectionMode;
+    // A 16-bit field: an unset or empty field is 0; a whole number in its range keeps its
+    // value; any other text is no mode at all.
+    const QString text = TrimBlanks(line.Field(6));
+    if (text.isEmpty())
+        return kProxyTypeDirect;
+    qsizetype i = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (i == text.size() || text.size() - i > 5)
+        return kNoConnectionMode;
+    for (; i < text.size(); ++i) {
+        if (!IsDigit(text.at(i)))
+            return kNoConnectionMode;
+    }
+    const int mode = text.toInt();
+    return mode >= -32768 && mode <= 32767 ? mode : kNoConnectionMode;
 }
 
 std::optional<QString> CommandLineRefusal(const CommandLine &line)

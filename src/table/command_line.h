@@ -44,8 +44,8 @@ std::optional<int> ReadPort(const QString &text);
 // Four decimal parts 0..255 separated by ".".
 bool IsDottedIPv4(const QString &text);
 
-// The connection mode of field 6 (0 direct, 5 SOCKS5, unset 0); a reading that is no whole
-// 16-bit number gives kNoConnectionMode. Every mode but 0 and 5 makes no connection.
+// The connection mode of field 6 (0 direct, 5 SOCKS5; unset or empty 0); a field that is not
+// a whole 16-bit number gives kNoConnectionMode. Every mode but 0 and 5 makes no connection.
 inline constexpr int kNoConnectionMode = -1;
 int ReadConnectionMode(const CommandLine &line);
 
