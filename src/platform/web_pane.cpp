@@ -7,10 +7,22 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
+#include <QTextDocument>
 
 namespace platform {
 
 namespace {
+
+// The page's document: it never reads a resource itself (a plain QTextDocument reads local
+// files for the pictures a page names).
+class PageDocument : public QTextDocument
+{
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
 
 QString DecodePage(const QByteArray &bytes)
 {
@@ -33,6 +45,7 @@ QString DecodePage(const QByteArray &bytes)
 
 WebPane::WebPane(QWidget *parent) : QTextBrowser(parent), network_(new QNetworkAccessManager(this))
 {
+    setDocument(new PageDocument(this));
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setReadOnly(true);
@@ -113,13 +126,6 @@ void WebPane::Fail(const QUrl &url, int statusCode)
 {
     clear();
     emit NavigateError(url.toString(), statusCode);
-}
-
-QVariant WebPane::loadResource(int, const QUrl &)
-{
-    // A page's pictures and style sheets would be read from local files or the program's
-    // resources by the default; a pane shows the page's text only.
-    return {};
 }
 
 void WebPane::contextMenuEvent(QContextMenuEvent *event)

@@ -49,7 +49,6 @@ signals:
     void NavigateError(const QString &url, int statusCode);
 
 protected:
-    QVariant loadResource(int type, const QUrl &name) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 // The connection's operations that the table window calls (the lobby link, the SOCKS5
-// handshake and leaving the table). They are defined with the connection code.
+// handshake, the scheduler and leaving the table). They are defined with the connection code.
 #include "platform/window_link.h"
 
 #include <cstdint>
@@ -24,7 +24,13 @@ void ConnectViaProxy(platform::Socket &sock);
 // Reads the proxy's reply from g_ProxyBuf (installed in g_ProtocolHooks).
 void HandleProxyReply();
 
-// Leaving the table.
+// The scheduler: connects TimerBong and TimerKeepAlive to their handlers.
+void WireProtocolTimers();
+
+// Leaving the table, and the actions of the exit confirmation's and the notice window's buttons.
 void SendLeaveTable();
 void ClearTableAfterLeave();
-std::int32_t GetMinWealthMultiple();
+void frmExit_pbCloseMe_Click();
+void frmExit_pbCancel_Click();
+void frmOtherExit_imgOK_Click();
+void frmOtherExit_imgCancel_Click();

@@ -1,17 +1,10 @@
 #include "table/exit_form.h"
 
-#include "platform/end_program.h"
-#include "platform/window_link.h"
-#include "protocol/connection_settings.h"
 #include "protocol/data.h"
-#include "protocol/player_state_reset.h"
-#include "protocol/timer_slots.h"
 #include "table/connection_calls.h"
 #include "table/dialog_support.h"
-#include "table/main_form.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
-#include "table/reset_table.h"
 
 ExitForm::ExitForm(QWidget *owner) : QWidget(owner)
 {
@@ -48,27 +41,10 @@ void ExitForm::Form_Load()
 
 void ExitForm::pbCancel_Click()
 {
-    if (g_MainForm)
-        g_MainForm->frmExit.Unload();
+    frmExit_pbCancel_Click();
 }
 
 void ExitForm::pbCloseMe_Click()
 {
-    g_bInGame = false;
-    if (g_MainForm && g_MainForm->Winsock1->State() == 7) {
-        g_TimerOn[kSlotLinkWatch] = false;
-        g_TimerTicks[kSlotLinkWatch] = 0;
-        SendLeaveTable(); // waits with the message loop running
-    }
-    g_bTableReset = false;
-    ClearTableAfterLeave();
-    ResetPlayerState2();
-    ResetTable();
-    if (!platform::FindWindowByCaption(g_sLobbyCaption))
-        EndProgram("lobby window gone");
-    if (g_MainForm)
-        g_MainForm->showMinimized();
-    RestoreLobbyWindow();
-    if (g_MainForm)
-        g_MainForm->frmExit.Unload();
+    frmExit_pbCloseMe_Click();
 }

@@ -68,6 +68,10 @@ public:
     // Paints the window frame for a screen larger than the design (window chrome).
     void DrawSkin();
 
+    // Shows command-line field 5 in Location: font size 10 on a small screen, 2 smaller for a
+    // text of more than 10 characters.
+    void ShowTableText(const QString &text);
+
     // --- The socket and the timers ---
 
     platform::Socket *Winsock1 = nullptr;

@@ -1,14 +1,7 @@
 #include "table/other_exit_form.h"
 
-#include "platform/end_program.h"
-#include "platform/window_link.h"
-#include "protocol/connection_settings.h"
-#include "protocol/data.h"
-#include "protocol/player_state_reset.h"
 #include "table/connection_calls.h"
 #include "table/dialog_support.h"
-#include "table/main_form.h"
-#include "table/reset_table.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -59,22 +52,10 @@ void OtherExitForm::Form_Load()
 
 void OtherExitForm::imgOK_Click()
 {
-    g_bTableReset = false;
-    ClearTableAfterLeave();
-    ResetPlayerState2();
-    ResetTable();
-    if (g_MainForm)
-        g_MainForm->frmOtherExit.Unload();
-    if (!platform::FindWindowByCaption(g_sLobbyCaption))
-        EndProgram("lobby window gone");
-    if (g_MainForm)
-        g_MainForm->showMinimized();
-    RestoreLobbyWindow();
+    frmOtherExit_imgOK_Click();
 }
 
 void OtherExitForm::imgCancel_Click()
 {
-    g_bOtherLeft = true;
-    if (g_MainForm)
-        g_MainForm->frmOtherExit.Unload();
+    frmOtherExit_imgCancel_Click();
 }
