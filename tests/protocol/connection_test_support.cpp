@@ -3,6 +3,7 @@
 #include "blocks.h"
 #include "platform/message_box.h"
 #include "platform/socket.h"
+#include "platform/window_link.h"
 #include "platform/windows_path.h"
 #include "protocol/connection_settings.h"
 #include "protocol/connection_state.h"
@@ -143,6 +144,7 @@ bool LobbyProcess::Start(const QString &caption)
                             qEnvironmentVariable("MORVASK_RUNTIME_DIR")});
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(process_.get(), &QProcess::readyReadStandardOutput, [this] { Read(); });
+    caption_ = caption;
     process_->start();
     if (!process_->waitForStarted(5000))
         return false;
@@ -203,8 +205,19 @@ std::vector<LobbyLine> LobbyProcess::Messages()
 
 void LobbyProcess::Clear()
 {
-    // Lines still on their way belong to what is cleared.
-    peers::RunEventsFor(0);
+    // A marker post goes behind whatever is still on its way; everything up to it is dropped.
+    static std::uint32_t marker = 0;
+    ++marker;
+    if (process_ && platform::PostWindowMessage(caption_, kMarkerMessage, marker)) {
+        peers::WaitUntil(
+            [&] {
+                Read();
+                return std::any_of(lines_.begin(), lines_.end(), [](const LobbyLine &l) {
+                    return l.message == kMarkerMessage && l.wParam == marker;
+                });
+            },
+            3000);
+    }
     Read();
     lines_.clear();
 }

@@ -73,7 +73,9 @@ public:
     bool WaitFor(std::uint32_t message, int count = 1, bool send = false, int timeoutMs = 3000);
 
 private:
+    static constexpr std::uint32_t kMarkerMessage = 0x7E57;
     void Read();
+    QString caption_;
     std::unique_ptr<QProcess> process_;
     QByteArray pending_;
     std::vector<LobbyLine> lines_;
