@@ -253,6 +253,14 @@ TEST_F(MainFormTest, RestoringTheWindowEndsAwayMode)
     g_bHidden = false;
 }
 
+TEST_F(MainFormTest, ActivationPutsTheFocusIntoTheChatBox)
+{
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(peers::WaitUntil([&] { return form->isActiveWindow(); }, 2000));
+    EXPECT_TRUE(peers::WaitUntil([&] { return form->Chat->hasFocus(); }, 2000));
+}
+
 TEST_F(MainFormTest, MinimisingUnloadsTheSpeechBubbles)
 {
     form->show();
