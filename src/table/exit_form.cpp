@@ -1,7 +1,7 @@
 #include "table/exit_form.h"
 
 #include "protocol/data.h"
-#include "table/connection_calls.h"
+#include "protocol/leave_table.h"
 #include "table/dialog_support.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"

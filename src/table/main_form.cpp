@@ -3,7 +3,6 @@
 #include "platform/window_listener.h"
 #include "protocol/data.h"
 #include "protocol/receive.h"
-#include "table/connection_calls.h"
 #include "table/sound.h"
 #include "table/window_procedure.h"
 

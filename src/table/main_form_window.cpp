@@ -5,7 +5,7 @@
 #include "platform/end_program.h"
 #include "platform/window_listener.h"
 #include "protocol/data.h"
-#include "table/connection_calls.h"
+#include "protocol/lobby_link.h"
 #include "table/sound.h"
 #include "table/window_procedure.h"
 

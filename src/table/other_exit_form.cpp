@@ -1,6 +1,6 @@
 #include "table/other_exit_form.h"
 
-#include "table/connection_calls.h"
+#include "protocol/leave_table.h"
 #include "table/dialog_support.h"
 
 #include <QPainter>

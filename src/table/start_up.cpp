@@ -8,14 +8,16 @@
 #include "platform/window_listener.h"
 #include "protocol/connection_settings.h"
 #include "protocol/data.h"
+#include "protocol/install_hooks.h"
+#include "protocol/lobby_link.h"
 #include "protocol/login_block.h"
-#include "protocol/protocol_hooks.h"
+#include "protocol/proxy_handshake.h"
 #include "protocol/ring_buffers.h"
+#include "protocol/scheduler.h"
 #include "protocol/scheduler_state.h"
 #include "protocol/timer_slots.h"
 #include "rules/cards.h"
 #include "table/command_line.h"
-#include "table/connection_calls.h"
 #include "table/layout_play_area.h"
 #include "table/layout_player_panels.h"
 #include "table/picture_ids.h"
@@ -46,8 +48,7 @@ void SetPointSize(QWidget *w, double size)
 void MainForm::Form_Load()
 {
     QPointer<MainForm> self(this);
-    g_ProtocolHooks.RestoreLobbyWindow = [] { RestoreLobbyWindow(); };
-    g_ProtocolHooks.HandleProxyReply = [] { HandleProxyReply(); };
+    InstallProtocolHooks();
     WireProtocolTimers();
 
     // 1. One copy only. The lobby caption is still empty, so the restore does nothing.
@@ -118,7 +119,9 @@ void MainForm::Form_Load()
         g_ShuffleText[i] = QStringLiteral("正在随机换座中..") + QString(int(i), QLatin1Char('.'));
 
     // 15. The lobby's command line; nothing of it is sent before it has been checked.
-    CommandLine line = ParseCommandLine(ProgramCommandLine());
+    QString commandLine = ProgramCommandLine();
+    CommandLine line = ParseCommandLine(commandLine);
+    WipeText(commandLine);
     if (line.empty) {
         platform::ShowMessageBox(QStringLiteral("本游戏需从游戏大厅中启动！"), kWarningTitle);
         EndProgram("no command line");
