@@ -91,6 +91,8 @@ void MainForm::BuildDesign()
     Winsock1 = new platform::Socket(this);
     Winsock1->setObjectName(QStringLiteral("Winsock1"));
     Winsock1->OnDataArrival([this](qint64) { ReceiveArrival(Winsock1->GetData()); });
+    // The peer's close only closes our end; the scheduler's link watch notices the lost link.
+    Winsock1->OnClose([this] { Winsock1->Close(); });
 
     TimerBong = NewTimer(this, QStringLiteral("TimerBong"), 50);
     TimerKeepAlive = NewTimer(this, QStringLiteral("TimerKeepAlive"), 5000);

@@ -297,6 +297,24 @@ TEST_F(MainFormTest, ArrivalsOfTheSocketGoToTheReceiveRing)
     g_TimerOn[kSlotReceive] = false;
 }
 
+TEST_F(MainFormTest, ThePeersCloseClosesTheSocket)
+{
+    peers::TableServer server;
+    ASSERT_TRUE(server.Listen());
+    server.SendOnAccept(peers::MakeBlock(20));
+    server.DropAfterAccept(100);
+    ResetSocketBuffers();
+    form->Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
+    form->Winsock1->SetRemotePort(server.Port());
+    form->Winsock1->Connect();
+    ASSERT_TRUE(peers::WaitUntil([&] { return form->Winsock1->State() == 7; }, 5000));
+    // Closed by the close event (0), not left in the peer-closed state (8).
+    EXPECT_TRUE(peers::WaitUntil([&] { return form->Winsock1->State() == 0; }, 5000));
+    EXPECT_GE(RingBytesHeld(g_nRecvRead, g_nRecvWrite), 272);
+    ResetSocketBuffers();
+    g_TimerOn[kSlotReceive] = false;
+}
+
 TEST_F(MainFormTest, UnloadStopsTheSoundAndEndsTheProgram)
 {
     g_bFunctionSound = true;
