@@ -7,12 +7,6 @@
 namespace anigif {
 namespace {
 
-void PutLe16(std::vector<std::uint8_t> &out, int value)
-{
-    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
-}
-
 bool FitsStrip(const IndexStripView &strip, const EncoderFrame &frame)
 {
     if (frame.offset < 0 || frame.width < 0 || frame.height < 0 || frame.width > 0xFFFF ||
@@ -44,8 +38,8 @@ std::vector<std::uint8_t> EncodeFrameGif(const IndexStripView &strip, const Enco
                 800);
     for (const char c : {'G', 'I', 'F', '8', '9', 'a'})
         out.push_back(static_cast<std::uint8_t>(c));
-    PutLe16(out, frame.width);
-    PutLe16(out, frame.height);
+    AppendLe16(out, frame.width);
+    AppendLe16(out, frame.height);
     out.push_back(0x87); // global table of 256 entries, colour resolution field 0, not sorted
     out.push_back(0);    // background index
     out.push_back(0);    // pixel aspect ratio
@@ -61,10 +55,10 @@ std::vector<std::uint8_t> EncodeFrameGif(const IndexStripView &strip, const Enco
             out.push_back(static_cast<std::uint8_t>(b));
     }
     out.push_back(0x2C);
-    PutLe16(out, 0);
-    PutLe16(out, 0);
-    PutLe16(out, frame.width);
-    PutLe16(out, frame.height);
+    AppendLe16(out, 0);
+    AppendLe16(out, 0);
+    AppendLe16(out, frame.width);
+    AppendLe16(out, frame.height);
     out.push_back(0); // no local table, not interlaced
     out.push_back(8); // LZW minimum code size
 

@@ -78,12 +78,6 @@ struct CodeHash
     void Clear() { keys.fill(-1); }
 };
 
-void PutLe16(std::vector<std::uint8_t> &out, int value)
-{
-    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
-}
-
 void PutText(std::vector<std::uint8_t> &out, std::string_view text)
 {
     for (const char c : text)
@@ -242,8 +236,8 @@ std::vector<std::uint8_t> WriteGif(const GifWriterImage &image)
     std::vector<std::uint8_t> out;
     out.reserve(800 + pixelTotal + pixelTotal / 2);
     PutText(out, "GIF89a");
-    PutLe16(out, image.width);
-    PutLe16(out, image.height);
+    AppendLe16(out, image.width);
+    AppendLe16(out, image.height);
     // Global table present, colour resolution 8 bits, not sorted.
     out.push_back(static_cast<std::uint8_t>(0x80 | 0x70 | (globalBits - 1)));
     out.push_back(static_cast<std::uint8_t>(image.backgroundIndex));
@@ -254,7 +248,7 @@ std::vector<std::uint8_t> WriteGif(const GifWriterImage &image)
         out.insert(out.end(), {0x21, 0xFF, 0x0B});
         PutText(out, "NETSCAPE2.0");
         out.insert(out.end(), {0x03, 0x01});
-        PutLe16(out, image.loopCount);
+        AppendLe16(out, image.loopCount);
         out.push_back(0);
     }
 
@@ -263,15 +257,15 @@ std::vector<std::uint8_t> WriteGif(const GifWriterImage &image)
         if (frame.delayCs != 0 || frame.disposal != 0 || transparent) {
             out.insert(out.end(), {0x21, 0xF9, 0x04});
             out.push_back(static_cast<std::uint8_t>((frame.disposal << 2) | (transparent ? 1 : 0)));
-            PutLe16(out, frame.delayCs);
+            AppendLe16(out, frame.delayCs);
             out.push_back(static_cast<std::uint8_t>(transparent ? frame.transparentIndex : 0));
             out.push_back(0);
         }
         out.push_back(0x2C);
-        PutLe16(out, frame.left);
-        PutLe16(out, frame.top);
-        PutLe16(out, frame.width);
-        PutLe16(out, frame.height);
+        AppendLe16(out, frame.left);
+        AppendLe16(out, frame.top);
+        AppendLe16(out, frame.width);
+        AppendLe16(out, frame.height);
         if (frame.localPalette.empty()) {
             out.push_back(0);
         } else {

@@ -43,6 +43,13 @@ struct GifWriterImage
     std::vector<GifWriterFrame> frames;
 };
 
+// Appends a 16-bit number, low byte first, as every number of a GIF file is written.
+inline void AppendLe16(std::vector<std::uint8_t> &out, int value)
+{
+    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+}
+
 // A complete GIF89a file. A graphic control extension is written for a frame that has a delay,
 // a disposal or a transparent index. Colour tables are padded with black to the next power of
 // two (at least 2 entries). Returns an empty buffer when the image cannot be written as given:

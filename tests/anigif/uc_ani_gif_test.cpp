@@ -21,13 +21,13 @@ using giftest::GifBytes;
 
 constexpr std::uint32_t kColours[] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF,
                                       0xFFFF00, 0x00FFFF, 0xFF00FF, 0xFFFFFF};
-const std::vector<std::uint32_t> kPalette(std::begin(kColours), std::end(kColours));
+const std::vector<std::uint32_t> kEightColours(std::begin(kColours), std::end(kColours));
 
 // Frames of 4x4 filled with index k (1-based), each with its delay in hundredths.
 QByteArray Frames(std::vector<int> delaysCs, int loops = -1, int disposal = 1)
 {
     GifBytes g;
-    g.Header("GIF89a", 4, 4, kPalette);
+    g.Header("GIF89a", 4, 4, kEightColours);
     if (loops >= 0)
         g.Loop(loops);
     for (std::size_t k = 0; k < delaysCs.size(); ++k)
@@ -370,7 +370,7 @@ TEST_F(Control, InterruptingADeferredLoadKeepsTheSecondPass)
 TEST_F(Control, MirroringSetBeforeALoadAppliesToItsFrames)
 {
     GifBytes g;
-    g.Header("GIF89a", 4, 1, kPalette)
+    g.Header("GIF89a", 4, 1, kEightColours)
         .Control(1, 1)
         .Image(0, 0, 4, 1, giftest::Bytes{1, 2, 3, 4})
         .Control(1, 1)
@@ -503,7 +503,7 @@ TEST_F(Control, AnimatedGifFromAPictureObject)
 TEST_F(Control, AnimatedGifGivesTheFrameOnShowAsAPicture)
 {
     GifBytes g;
-    g.Header("GIF89a", 3, 2, kPalette)
+    g.Header("GIF89a", 3, 2, kEightColours)
         .Control(1, 10, 0)
         .Image(0, 0, 3, 2, giftest::Bytes{1, 2, 0, 3, 4, 5})
         .Control(1, 10)
@@ -537,7 +537,7 @@ TEST_F(Control, AnimatedGifGivesTheFrameOnShowAsAPicture)
 TEST_F(Control, StretchModesSizeTheControl)
 {
     GifBytes g;
-    g.Header("GIF89a", 10, 5, kPalette).Image(0, 0, 10, 5, Filled(10, 5, 2)).Trailer();
+    g.Header("GIF89a", 10, 5, kEightColours).Image(0, 0, 10, 5, Filled(10, 5, 2)).Trailer();
     w.show(); // a hidden widget gets its resize events only when it is shown
     w.resize(40, 40);
     ASSERT_TRUE(w.LoadAnimatedGIF_Array(g.ToQByteArray()));

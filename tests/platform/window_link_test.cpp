@@ -33,7 +33,7 @@ using platform::FrameKind;
 using platform::WindowListener;
 using platform::WindowMessage;
 
-constexpr int kTimeoutMs = 5000;
+constexpr int kLinkWaitMs = 5000;
 
 mode_t ModeOf(const QString &path)
 {
@@ -58,7 +58,7 @@ struct Recorder
     }
     bool WaitFor(size_t n)
     {
-        return peers::WaitUntil([&] { return got.size() >= n; }, kTimeoutMs);
+        return peers::WaitUntil([&] { return got.size() >= n; }, kLinkWaitMs);
     }
 };
 
@@ -184,7 +184,7 @@ TEST_F(LinkTest, FramesAreTakenAsTheyComeAndBadOnesDropped)
     // Three frames in one write: a post, one of an unknown kind, a send.
     ASSERT_TRUE(raw.Write(RawFrame(1, 0x465, 7, 8) + RawFrame(3, 0x999) +
                           RawFrame(2, 0x01020304 - 1000, 0xF120)));
-    EXPECT_EQ(raw.Read(4, kTimeoutMs), QByteArray("\x04\x03\x02\x01", 4));
+    EXPECT_EQ(raw.Read(4, kLinkWaitMs), QByteArray("\x04\x03\x02\x01", 4));
     // A frame cut into single bytes.
     for (char b : RawFrame(1, 0x400, 0xAABBCCDD, 0x11223344))
         ASSERT_TRUE(raw.Write(QByteArray(1, b)));
@@ -279,7 +279,7 @@ TEST_F(LinkTest, RestoreAndMinimiseAreSystemCommandSends)
     std::vector<QByteArray> frames;
     std::thread peer([&] {
         pollfd p{raw.Fd(), POLLIN, 0};
-        if (::poll(&p, 1, kTimeoutMs) <= 0)
+        if (::poll(&p, 1, kLinkWaitMs) <= 0)
             return;
         const int fd = ::accept(raw.Fd(), nullptr, nullptr);
         for (std::uint32_t answer : {7u, 8u}) {
@@ -287,7 +287,7 @@ TEST_F(LinkTest, RestoreAndMinimiseAreSystemCommandSends)
             while (frame.size() < 16) {
                 pollfd q{fd, POLLIN, 0};
                 char buf[16];
-                if (::poll(&q, 1, kTimeoutMs) <= 0)
+                if (::poll(&q, 1, kLinkWaitMs) <= 0)
                     break;
                 const ssize_t r = ::recv(fd, buf, static_cast<size_t>(16 - frame.size()), 0);
                 if (r <= 0)
@@ -332,12 +332,12 @@ TEST_F(LinkTest, HandlerMayWaitAndMayStopTheListener)
         return 0u;
     });
     ASSERT_TRUE(a.Write(RawFrame(1, 1)));
-    ASSERT_TRUE(peers::WaitUntil([&] { return order.size() == 4; }, kTimeoutMs));
+    ASSERT_TRUE(peers::WaitUntil([&] { return order.size() == 4; }, kLinkWaitMs));
     // The other connection's frame comes inside the wait; this one's right after it.
     EXPECT_EQ(order, (std::vector<std::uint32_t>{1, 3, 100, 2}));
 
     ASSERT_TRUE(a.Write(RawFrame(1, 9) + RawFrame(1, 10)));
-    ASSERT_TRUE(peers::WaitUntil([&] { return !win; }, kTimeoutMs));
+    ASSERT_TRUE(peers::WaitUntil([&] { return !win; }, kLinkWaitMs));
     peers::RunEventsFor(100);
     EXPECT_EQ(order.back(), 9u);
     EXPECT_FALSE(platform::FindWindowByCaption(QStringLiteral("kelto")));
