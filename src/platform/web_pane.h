@@ -1,0 +1,64 @@
+#pragma once
+// A web pane of the table window: shows one web page of the operator, fetched with
+// QNetworkAccessManager and rendered by QTextBrowser (no scripts run).
+//
+// Only http and https addresses are navigated to; any other address, a redirect to another
+// scheme, an HTTP error and a page larger than the size limit end in NavigateError. Nothing of
+// a page ever becomes a request of another scheme: its links are not followed and its
+// resources (pictures, style sheets) are never loaded from local files or the program's own
+// resources.
+#include <QString>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace platform {
+
+class WebPane : public QTextBrowser
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint64 kMaxPageBytes = 2 * 1024 * 1024;
+
+    explicit WebPane(QWidget *parent = nullptr);
+    ~WebPane() override;
+
+    // Starts loading the address, ending a load still running (which then reports nothing).
+    void Navigate(const QString &address);
+    // The address of the last navigation.
+    QString LocationURL() const { return location_.toString(); }
+
+    // http or https with a host.
+    static bool IsWebAddress(const QUrl &url);
+
+    // A handler that returns false cancels the page's context menu (no menu is shown); without
+    // one the pane shows its standard menu.
+    void SetContextMenuHandler(std::function<bool()> handler) { contextMenu_ = std::move(handler); }
+
+signals:
+    // The bytes of a navigation have arrived (also before a NavigateError of a bad status).
+    void DownloadComplete();
+    // The page is shown.
+    void DocumentComplete(const QString &url);
+    // The navigation failed; statusCode is the HTTP status, or 0 when there was none.
+    void NavigateError(const QString &url, int statusCode);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void Finished(QNetworkReply *reply);
+    void Fail(const QUrl &url, int statusCode);
+
+    QNetworkAccessManager *network_ = nullptr;
+    QNetworkReply *reply_ = nullptr;
+    QUrl location_;
+    std::function<bool()> contextMenu_;
+};
+
+} // namespace platform

@@ -1,0 +1,8 @@
+#pragma once
+// The dispatcher of the server's blocks: keeps the reconnect tag of every block but the
+// reconnection reply, then runs the handler of the block's instruction number. Its only caller
+// is the receive slot of the scheduler, which never calls it again before it has returned.
+#include "protocol/instruction_block.h"
+
+// msg is g_MsgIn. A number outside the thirteen the client knows changes nothing but the tag.
+void HandleInstruction(InstructionBlock &msg);

@@ -1,0 +1,32 @@
+#pragma once
+// Operations of the card play, the table input and the player records that the connection code
+// calls but that are built with those parts of the client. Until they are, their definitions
+// (game_operations_pending.cpp) do only what the connection itself knows of them.
+#include <functional>
+#include <string_view>
+
+// --- The play countdown acting for the local player ---
+
+// Puts every raised card of the local hand back on the hand line.
+void LowerRaisedHandCards();
+// Raises the suggested lead in the local hand.
+void SuggestLead();
+// Plays the raised cards; source 0 is a play by the program or a button.
+void PlaySelectedCards(int source);
+// Unloads the reading selection dialog when it is loaded.
+void UnloadSelectDialog();
+// The away key on the table surface (F1 without shift): away mode starts, the dialogs close and
+// both windows are minimised.
+void PressAwayKeyOnTable();
+
+// --- Leaving the table ---
+
+// Clears the player record of screen position p: texts, sex and the numbers.
+void ClearPlayerOnLeave(int p);
+// The session totals of the hall of fame go to 0; the table surface counts as moved.
+void ClearSessionOnLeave();
+// The hover state of the two stock-phrase tabs.
+void ClearPhraseTabHoverOnLeave();
+
+// Tests watch the operations that are not built yet: each of them reports its name here.
+inline std::function<void(std::string_view)> g_OnPendingGameOperation;

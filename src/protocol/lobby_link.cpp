@@ -1,0 +1,43 @@
+#include "protocol/lobby_link.h"
+
+#include "platform/end_program.h"
+#include "platform/trace_events.h"
+#include "protocol/connection_settings.h"
+
+namespace {
+
+using platform::LobbyDirection;
+
+void SendSysCommand(std::uint32_t command)
+{
+    if (g_sLobbyCaption.trimmed().isEmpty())
+        return;
+    if (!platform::FindWindowByCaption(g_sLobbyCaption))
+        EndProgram("lobby window not found");
+    platform::TraceLobby(LobbyDirection::Out, platform::kWmSysCommand, command);
+    platform::SendWindowMessage(g_sLobbyCaption, platform::kWmSysCommand, command);
+}
+
+} // namespace
+
+bool FindLobbyWindow()
+{
+    g_hLobby = platform::FindWindowByCaption(g_sLobbyCaption);
+    return g_hLobby;
+}
+
+void PostToLobby(std::uint32_t msg)
+{
+    if (platform::PostWindowMessage(g_sLobbyCaption, msg))
+        platform::TraceLobby(LobbyDirection::Out, msg);
+}
+
+void RestoreLobbyWindow()
+{
+    SendSysCommand(platform::kScRestore);
+}
+
+void MinimizeLobbyWindow()
+{
+    SendSysCommand(platform::kScMinimize);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The SOCKS5 handshake on the table socket (connection mode 5): greeting, the user name and
+// password when the proxy asks for them, and an IPv4 CONNECT to the table server. While it runs,
+// arriving bytes go to g_ProxyBuf (g_bGameMode False); once the tunnel stands they go to the
+// receive ring and the login block goes out through it.
+//
+// Every wait is bounded: the proxy's TCP connection (g_nProxyConnectTimeoutMs) and each reply
+// (g_nProxyReplyTimeoutMs). A refusal, a malformed reply, an expired bound or a proxy that
+// closes mid-handshake shows the failure text of the step and closes the socket. Values that
+// cannot be written into the requests (a port outside 1..65535, a user name or password of
+// more than 255 bytes or with a double-byte character, a server address that is not four
+// decimal parts) are refused the same way before anything is sent. The password goes into the
+// authentication request and nowhere else.
+#include <QString>
+
+namespace platform {
+class Socket;
+}
+
+inline const QString kProxyGreetingFailed = QStringLiteral("请求代理失败！");
+inline const QString kProxyAuthFailed = QStringLiteral("代理服务器用户验证失败！");
+inline const QString kProxyConnectFailed = QStringLiteral("通过代理连接主站失败！");
+inline const QString kProxyTunnelUp = QStringLiteral("连接代理服务器成功！");
+
+// Empties the rings, connects sock to g_ProxyAddr, waits (with the message loop running, at most
+// g_nProxyConnectTimeoutMs) for the connection and sends the greeting; arms the link watch.
+void ConnectViaProxy(platform::Socket &sock);
+
+// Sends the request of step 1, 3 or 5 and raises step by one; the reply is read from the start
+// of the emptied g_ProxyBuf.
+void SendProxyStep(int &step, platform::Socket &sock);
+
+// Judges the proxy's reply in g_ProxyBuf once it has arrived whole (the receive path calls it
+// once per arrival while g_bGameMode is False). Bytes after the connect reply are the server's
+// first bytes and go to the receive ring.
+void HandleProxyReply();
+
+// Sets both indexes of g_ProxyBuf to 0.
+void ResetProxyBuffer();

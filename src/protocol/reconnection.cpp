@@ -1,0 +1,108 @@
+#include "protocol/reconnection.h"
+
+#include "platform/socket.h"
+#include "platform/trace_events.h"
+#include "protocol/connection_settings.h"
+#include "protocol/connection_state.h"
+#include "protocol/data.h"
+#include "protocol/leave_table.h"
+#include "protocol/lobby_link.h"
+#include "protocol/login_block.h"
+#include "protocol/player_state_reset.h"
+#include "protocol/proxy_handshake.h"
+#include "protocol/receive.h"
+#include "protocol/timer_slots.h"
+#include "table/dialog_support.h"
+#include "table/main_form.h"
+#include "table/reconnect_form.h"
+#include "table/reset_table.h"
+
+void ReconnectServer(InstructionBlock &block)
+{
+    MainForm *form = g_MainForm;
+    if (!form)
+        return;
+    form->ClearSysMsg(0);
+    form->ClearSysMsg(1);
+    form->AddSysMsg(0, kReconnectingLine);
+
+    RewriteAsReconnectBlock(block);
+
+    g_bGameMode = true;
+    form->Winsock1->Close();
+
+    switch (g_nProxyType) {
+    case kProxyTypeDirect:
+        DropPartialReceivedBlock();
+        form->Winsock1->Connect();
+        g_TimerOn[kSlotLogin] = true;
+        g_TimerTicks[kSlotLogin] = 0;
+        break;
+    case kProxyTypeSocks5:
+        g_TimerOn[kSlotLogin] = false;
+        ConnectViaProxy(*form->Winsock1);
+        break;
+    default:
+        break;
+    }
+}
+
+void ReconnectForm::Form_Load()
+{
+    g_nReconnectTries = 0;
+    g_nReconnectSecs = 0;
+    TimerReconnect->start();
+    TimerCount->stop();
+}
+
+void ReconnectForm::TimerReconnect_Timer()
+{
+    --g_nReconnectSecs;
+    if (g_nReconnectSecs < 1) {
+        TimerReconnect->stop();
+        g_nReconnectSecs = 0;
+        TimerCount->start();
+    }
+}
+
+void ReconnectForm::TimerCount_Timer()
+{
+    MainForm *form = g_MainForm;
+    if (!form)
+        return;
+    // An attempt through the proxy waits with the message loop running; no tick of this timer
+    // starts another one meanwhile.
+    static bool attempting = false;
+    if (attempting)
+        return;
+
+    if (form->Winsock1->State() == platform::sckConnected) {
+        TimerCount->stop();
+        form->frmReconnect.Unload();
+        return;
+    }
+
+    if (g_nReconnectTries >= kReconnectMaxTries) {
+        TimerCount->stop();
+        form->showMinimized();
+        RestoreLobbyWindow();
+        g_bTableReset = false;
+        ClearTableAfterLeave();
+        ResetPlayerState2();
+        ResetTable();
+        if (!g_MainForm)
+            return;
+        OtherExitForm *notice = g_MainForm->frmOtherExit.Load();
+        notice->Label1->setText(kReconnectGiveUpNotice);
+        MakeTopmost(notice);
+        CenterOverTable(notice);
+        notice->show();
+        platform::TraceNotice(kReconnectGiveUpNotice);
+        return;
+    }
+
+    ++g_nReconnectTries;
+    attempting = true;
+    ReconnectServer(g_LoginBlock);
+    attempting = false;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// What the table's dialogs share: their window kind, centring over the table window and the
+// topmost setting. The dialogs stay opaque: their translucency belongs to one old Windows
+// version only.
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// A borderless dialog window owned by the table window, captioned caption.
+void MakeDialogWindow(QWidget *dialog, const QString &caption);
+
+// Left = (table Width - Width) / 2 + table Left, Top likewise; nothing without a table window.
+void CenterOverTable(QWidget *dialog);
+
+// Keeps the dialog above other windows.
+void MakeTopmost(QWidget *dialog);
+
+// A label that shows its text as plain text.
+QLabel *NewPlainLabel(QWidget *parent, const QString &name, const QString &text = {});

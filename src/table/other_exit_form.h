@@ -1,0 +1,23 @@
+#pragma once
+// The notice window "退出": a text its caller sets into Label1, and leave the table (imgOK) or
+// stay (imgCancel). The two button pictures are the window's own.
+#include "table/image_control.h"
+
+#include <QLabel>
+#include <QWidget>
+
+class OtherExitForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit OtherExitForm(QWidget *owner);
+
+    void Form_Load();
+    void imgOK_Click();
+    void imgCancel_Click();
+
+    QLabel *Label1 = nullptr;
+    ImageControl *imgOK = nullptr;
+    ImageControl *imgCancel = nullptr;
+};

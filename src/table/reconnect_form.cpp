@@ -1,0 +1,13 @@
+#include "table/reconnect_form.h"
+
+ReconnectForm::ReconnectForm(QWidget *owner) : QWidget(owner)
+{
+    setObjectName(QStringLiteral("frmReconnect"));
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    TimerReconnect = new QTimer(this);
+    TimerReconnect->setInterval(1);
+    TimerCount = new QTimer(this);
+    TimerCount->setInterval(3000);
+    connect(TimerReconnect, &QTimer::timeout, this, &ReconnectForm::TimerReconnect_Timer);
+    connect(TimerCount, &QTimer::timeout, this, &ReconnectForm::TimerCount_Timer);
+}

@@ -1,0 +1,106 @@
+#include "client_process.h"
+
+#include "wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+
+namespace table_test {
+
+ClientProcess::ClientProcess(const QString &program, const QString &runtimeDir)
+    : program_(program), runtimeDir_(runtimeDir)
+{
+    if (runtimeDir_.isEmpty()) {
+        runtimeDir_ = dir_.filePath(QStringLiteral("run"));
+        QDir().mkpath(runtimeDir_);
+        QFile::setPermissions(runtimeDir_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+ClientProcess::~ClientProcess()
+{
+    Kill();
+}
+
+QString ClientProcess::TraceFile() const
+{
+    return dir_.filePath(QStringLiteral("trace.txt"));
+}
+
+std::vector<std::pair<QString, QString>> ClientProcess::Environment() const
+{
+    return {{QStringLiteral("MORVASK_TRACE"), TraceFile()},
+            {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}};
+}
+
+void ClientProcess::Start(const QString &commandLine,
+                          const std::vector<std::pair<QString, QString>> &extraEnv)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto &[name, value] : Environment())
+        env.insert(name, value);
+    env.insert(QStringLiteral("MORVASK_RUNTIME_DIR"), runtimeDir_);
+    for (const auto &[name, value] : extraEnv)
+        env.insert(name, value);
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList args;
+    if (!commandLine.isNull())
+        args << commandLine;
+    process_.start(program_, args);
+    process_.waitForStarted(10000);
+}
+
+bool ClientProcess::Run(const QString &commandLine,
+                        const std::vector<std::pair<QString, QString>> &extraEnv, int timeoutMs)
+{
+    Start(commandLine, extraEnv);
+    return WaitForExit(timeoutMs);
+}
+
+bool ClientProcess::WaitForExit(int timeoutMs)
+{
+    if (process_.state() == QProcess::NotRunning)
+        return true;
+    return peers::WaitUntil([this] { return process_.state() == QProcess::NotRunning; }, timeoutMs);
+}
+
+void ClientProcess::Kill()
+{
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
+QByteArray ClientProcess::Output()
+{
+    output_ += process_.readAll();
+    return output_;
+}
+
+QStringList ClientProcess::Trace() const
+{
+    QStringList lines;
+    QFile f(TraceFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (!line.isEmpty())
+            lines << QString::fromUtf8(line).section(QLatin1Char('\t'), 1);
+    }
+    return lines;
+}
+
+bool ClientProcess::WaitForTrace(const QString &line, int timeoutMs)
+{
+    return peers::WaitUntil([&] { return Trace().contains(line); }, timeoutMs);
+}
+
+QString TraceLine(const QStringList &fields)
+{
+    return fields.join(QLatin1Char('\t'));
+}
+
+} // namespace table_test

@@ -1,0 +1,53 @@
+#pragma once
+// Runs a client program (the morvask binary or the window probe) as a process of its own, on the
+// offscreen platform, with its trace and runtime folder in a temporary folder.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace table_test {
+
+class ClientProcess
+{
+public:
+    // An empty runtime folder gives the process one of its own.
+    explicit ClientProcess(const QString &program, const QString &runtimeDir = {});
+    ~ClientProcess();
+
+    QString RuntimeDir() const { return runtimeDir_; }
+    QString TraceFile() const;
+    // The variables a process started by another (the test lobby) needs for the same trace.
+    std::vector<std::pair<QString, QString>> Environment() const;
+
+    void Start(const QString &commandLine,
+               const std::vector<std::pair<QString, QString>> &extraEnv = {});
+    // Runs to the end (bounded); false when it did not end in time.
+    bool Run(const QString &commandLine,
+             const std::vector<std::pair<QString, QString>> &extraEnv = {}, int timeoutMs = 20000);
+    bool WaitForExit(int timeoutMs);
+    void Kill();
+    int ExitCode() const { return process_.exitCode(); }
+    QByteArray Output();
+
+    // The traced lines without their time stamps: "kind\tfield\t...".
+    QStringList Trace() const;
+    // Waits with the message loop running until a traced line equals line.
+    bool WaitForTrace(const QString &line, int timeoutMs);
+
+private:
+    QString program_;
+    QTemporaryDir dir_;
+    QString runtimeDir_;
+    QProcess process_;
+    QByteArray output_;
+};
+
+// "kind\tfield1\tfield2"
+QString TraceLine(const QStringList &fields);
+
+} // namespace table_test

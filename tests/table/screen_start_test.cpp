@@ -1,0 +1,96 @@
+// The start-up under screens of several sizes: the window probe runs the real load handler on
+// Qt's offscreen platform configured with each screen and reports the window it made.
+#include "client_process.h"
+
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+struct ScreenCase
+{
+    int width;
+    int height;
+    QString window;
+    QString pic1;
+    QString dinglan;
+    QString dilan;
+    QString scale;
+    bool smallFonts;
+};
+
+void PrintTo(const ScreenCase &c, std::ostream *os)
+{
+    *os << c.width << "x" << c.height;
+}
+
+// The probe's report: first word of each line, then the rest.
+QMap<QString, QString> RunProbe(int width, int height, const QString &tableText)
+{
+    table_test::ClientProcess probe(QStringLiteral(MORVASK_WINDOW_PROBE));
+    const QString config =
+        QStringLiteral(MORVASK_SCREENS_DIR "/screen_%1x%2.json").arg(width).arg(height);
+    // Connection mode 3 makes no connection; the own caption with no lobby caption touches no
+    // lobby window.
+    const bool ended = probe.Run(
+        QStringLiteral("acc$cred$127.0.0.1$$%1$3$$$$$1$$Probe$").arg(tableText),
+        {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config}});
+    QMap<QString, QString> report;
+    EXPECT_TRUE(ended);
+    for (const QByteArray &line : probe.Output().split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        report.insert(text.section(QLatin1Char(' '), 0, 0), text.section(QLatin1Char(' '), 1));
+    }
+    EXPECT_TRUE(probe.Trace().contains(QStringLiteral("end\tprobe"))) << probe.Output().data();
+    return report;
+}
+
+class ScreenStartTest : public testing::TestWithParam<ScreenCase>
+{};
+
+TEST_P(ScreenStartTest, WindowSurfaceBarsAndScale)
+{
+    const ScreenCase &c = GetParam();
+    const QMap<QString, QString> report = RunProbe(c.width, c.height, QStringLiteral("一号桌"));
+    EXPECT_EQ(report.value(QStringLiteral("window")), c.window);
+    EXPECT_EQ(report.value(QStringLiteral("pic1")), c.pic1);
+    EXPECT_EQ(report.value(QStringLiteral("dinglan")), c.dinglan);
+    EXPECT_EQ(report.value(QStringLiteral("dilan")), c.dilan);
+    EXPECT_EQ(report.value(QStringLiteral("scale")), c.scale);
+    EXPECT_EQ(report.value(QStringLiteral("sysmsg")) == QLatin1String("8 8"), c.smallFonts);
+    EXPECT_EQ(report.value(QStringLiteral("caption")), QStringLiteral("Probe"));
+    EXPECT_EQ(report.value(QStringLiteral("visible")), QStringLiteral("1"));
+    // A short table text keeps the design's 12 points, or 10 on a small screen.
+    EXPECT_EQ(report.value(QStringLiteral("location")),
+              (c.smallFonts ? QStringLiteral("10 ") : QStringLiteral("12 ")) +
+                  QStringLiteral("一号桌"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScreenStartTest,
+    testing::Values(ScreenCase{1024, 768, "0 0 1024 768", "0 0 1024 768", "0 0 1024 96",
+                               "0 651 1024 117", "1 1", false},
+                    ScreenCase{1280, 1024, "0 0 1040 796", "8 20 1024 768", "0 0 1024 96",
+                               "0 651 1024 117", "1 1", false},
+                    ScreenCase{800, 600, "0 0 800 600", "0 0 800 600", "0 0 800 75", "0 509 800 91",
+                               "0.78125 0.78125", true},
+                    ScreenCase{1280, 720, "0 0 1040 720", "8 0 1024 720", "0 0 800 75",
+                               "0 629 800 91", "0.78125 0.78125", true}));
+
+TEST(ScreenStart, LongTableTextIsTwoPointsSmaller)
+{
+    const QString ten = QStringLiteral("第一张桌子的名字很长");
+    ASSERT_EQ(ten.size(), 10);
+    const QString longText = ten + QStringLiteral("!");
+    EXPECT_EQ(RunProbe(800, 600, longText).value(QStringLiteral("location")),
+              QStringLiteral("8 ") + longText);
+    EXPECT_EQ(RunProbe(800, 600, ten).value(QStringLiteral("location")),
+              QStringLiteral("10 ") + ten);
+    EXPECT_EQ(RunProbe(1024, 768, longText).value(QStringLiteral("location")),
+              QStringLiteral("10 ") + longText);
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+// Starts the table window with the command line given and prints what the start-up made of the
+// screen, then ends. Run by the tests under offscreen screens of several sizes.
+#include "platform/end_program.h"
+#include "table/main_form.h"
+#include "table/scale.h"
+#include "table/sound.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QString Rect(const QWidget *w)
+{
+    const QRect r = w->geometry();
+    return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Morvask"));
+    SetSoundDeviceFactory([] { return std::unique_ptr<platform::SoundDevice>(); });
+
+    MainForm form;
+    g_MainForm = &form;
+    form.Form_Load();
+
+    QTextStream out(stdout);
+    out << "window " << Rect(&form) << "\n";
+    out << "pic1 " << Rect(form.Pic1) << "\n";
+    out << "dinglan " << Rect(form.imgDinglan) << "\n";
+    out << "dilan " << Rect(form.imgDilan) << "\n";
+    out << "scale " << g_sngScaleX << " " << g_sngScaleY << "\n";
+    out << "location " << form.Location->font().pointSizeF() << " " << form.Location->text()
+        << "\n";
+    out << "sysmsg " << form.Sysmsg[0]->font().pointSizeF() << " "
+        << form.Sysmsg[1]->font().pointSizeF() << "\n";
+    out << "caption " << form.windowTitle() << "\n";
+    out << "visible " << form.isVisible() << "\n";
+    out.flush();
+    std::fflush(stdout);
+    EndProgram("probe");
+}
