@@ -70,6 +70,9 @@ void AppTest::TearDown()
     }
     for (const QString &secret : secrets)
         EXPECT_FALSE(written.contains(secret.toLatin1())) << "a secret was written";
+    // In the sanitizer build the client is the sanitized one; its reports count as failures.
+    for (const char *report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        EXPECT_FALSE(ClientOutput().contains(report)) << report;
     if (HasFailure())
         std::cerr << Dump().toStdString();
     lobby.KillClient();

@@ -92,32 +92,96 @@ TEST_F(ProxyTest, ScriptedProxyWithUserAndPasswordCarriesLoginAndReconnection)
     EXPECT_EQ(proxy.Sessions()[1]->connectRequest, s.connectRequest);
     EXPECT_TRUE(proxy.Sessions()[0]->clientClosed);
     EXPECT_TRUE(WaitForTrace(SysMsg(0, QStringLiteral("正在重连服务器，请等待...！")), 5000));
+
+    // Left and connected again on the lobby's request: a third handshake carries the block.
+    ASSERT_TRUE(PostToTable(kTableClosed));
+    ASSERT_TRUE(server.WaitForInstruction(16, 5000));
+    ASSERT_TRUE(peers::WaitUntil([&] { return proxy.Sessions()[1]->clientClosed; }, 5000));
+    ASSERT_TRUE(PostToTable(kConnect));
+    ASSERT_TRUE(peers::WaitUntil([&] { return server.ReceivedWith(28).size() == 2; }, 10000));
+    ASSERT_EQ(proxy.Sessions().size(), 3u);
+    EXPECT_EQ(proxy.Sessions()[2]->authRequest, s.authRequest);
+    EXPECT_EQ(TraceCount(kTunnelUp), 3);
 }
 
-TEST_F(ProxyTest, ProxyWithoutAuthenticationSkipsIt)
+TEST_F(ProxyTest, ReconnectionGoesOnAfterTheProxyFailedAnAttempt)
 {
     server.SetAcceptLogin(true);
-    peers::Socks5Proxy proxy; // no user: it picks method 0
+    peers::Socks5Proxy proxy;
+    ASSERT_TRUE(proxy.Listen());
+    StartClient(ProxyLine(proxy.Port(), QStringLiteral("puser"), kProxyPassword).Text());
+    ASSERT_TRUE(WaitForTrace(kLoggedIn, 10000));
+
+    // The first attempt meets a proxy that offers no method; the next one goes through.
+    peers::ProxyScript refusing;
+    ASSERT_TRUE(peers::ApplyProxyFault(QStringLiteral("no-method"), &refusing));
+    proxy.SetScript(refusing);
+    server.DropLink();
+    ASSERT_TRUE(WaitForTrace(MsgBox(QStringLiteral("Morvask"), kGreetingFailed), 8000));
+    proxy.SetScript({});
+    ASSERT_TRUE(server.WaitForInstruction(28, 8000));
+    EXPECT_EQ(proxy.Sessions().size(), 3u);
+    EXPECT_EQ(TraceCount(SysMsg(0, QStringLiteral("正在重新连接服务器..."))), 2);
+    EXPECT_TRUE(WaitForTrace(SysMsg(0, QStringLiteral("正在重连服务器，请等待...！")), 5000));
+}
+
+struct TunnelCase
+{
+    const char *name;
+    peers::ProxyScript script;
+    bool serverSpeaksFirst = false;
+};
+
+void PrintTo(const TunnelCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+peers::ProxyScript WithFault(const char *fault, peers::ProxyScript script = {})
+{
+    peers::ApplyProxyFault(QLatin1String(fault), &script);
+    return script;
+}
+
+class ProxyTunnelTest : public ProxyTest, public testing::WithParamInterface<TunnelCase>
+{};
+
+// However the proxy's replies come, the bytes after the connect reply are the table's.
+TEST_P(ProxyTunnelTest, LoginGoesThrough)
+{
+    const TunnelCase &c = GetParam();
+    if (c.serverSpeaksFirst)
+        server.SendOnAccept(peers::LoginReply());
+    else
+        server.SetAcceptLogin(true);
+    peers::Socks5Proxy proxy;
+    proxy.SetScript(c.script);
     ASSERT_TRUE(proxy.Listen());
     StartClient(ProxyLine(proxy.Port(), QStringLiteral("puser"), kProxyPassword).Text());
     ASSERT_TRUE(WaitForTrace(kLoggedIn, 10000));
     ASSERT_EQ(proxy.Sessions().size(), 1u);
-    EXPECT_TRUE(proxy.Sessions().front()->authRequest.isEmpty());
-    EXPECT_EQ(proxy.Sessions().front()->connectRequest.size(), 10);
+    // Without a user the proxy picks method 0 and the authentication is skipped.
+    EXPECT_EQ(proxy.Sessions().front()->authRequest.isEmpty(), c.script.user.isEmpty());
+    EXPECT_EQ(server.ReceivedWith(18).size(), 1u);
+    EXPECT_EQ(TraceCount(kLoggedIn), 1);
 }
 
-TEST_F(ProxyTest, ServerBytesJoinedToTheConnectReplyReachTheTable)
-{
-    // The server speaks first; the proxy sends its reply and that block in one piece.
-    server.SendOnAccept(peers::LoginReply());
-    peers::Socks5Proxy proxy;
-    peers::ProxyScript script;
-    script.joinReplyWithServer = true;
-    proxy.SetScript(script);
-    ASSERT_TRUE(proxy.Listen());
-    StartClient(ProxyLine(proxy.Port(), QStringLiteral("u"), kProxyPassword).Text());
-    EXPECT_TRUE(WaitForTrace(kLoggedIn, 10000));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ProxyTunnelTest,
+    testing::Values(TunnelCase{"no_authentication", {}},
+                    TunnelCase{"one_byte_pieces",
+                               [] {
+                                   peers::ProxyScript s;
+                                   s.user = "puser";
+                                   s.password = kProxyPassword.toLatin1();
+                                   s.splitBytes = 1;
+                                   s.splitDelayMs = 20;
+                                   return s;
+                               }()},
+                    TunnelCase{"domain_address_reply", WithFault("atyp-domain")},
+                    TunnelCase{"ipv6_address_reply", WithFault("atyp-ipv6")},
+                    TunnelCase{"reply_joined_with_server_bytes", WithFault("join"), true}),
+    [](const testing::TestParamInfo<TunnelCase> &info) { return std::string(info.param.name); });
 
 struct MicroSocksCase
 {

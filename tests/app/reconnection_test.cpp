@@ -157,6 +157,25 @@ TEST_F(ReconnectionTest, AfterAReconnectionTheLobbyRequestsGoOnWithTheReconnectB
     EXPECT_TRUE(ClientRunning());
 }
 
+TEST_F(ReconnectionTest, LinkLostBeforeTheLoginReplyIsOnlyWatched)
+{
+    // The server never answers the login, then closes.
+    PlayerLine line;
+    line.serverPort = server.Port();
+    StartClient(line.Text());
+    ASSERT_TRUE(server.WaitForInstruction(18, 10000));
+    server.DropLink();
+    peers::RunEventsFor(4000);
+    EXPECT_EQ(server.ConnectionsAccepted(), 1);
+    EXPECT_EQ(TraceCount(SysMsg(0, kReconnecting)), 0);
+    ASSERT_TRUE(ClientRunning());
+
+    // The link watch ends the program once the lobby window has gone.
+    lobby.StopListening();
+    ASSERT_TRUE(WaitForClientExit(5000));
+    EXPECT_EQ(Trace().last(), QStringLiteral("end\tlobby window not found"));
+}
+
 TEST_F(ReconnectionTest, RefusedReconnectionRestoresTheLobbyAndEnds)
 {
     LogIn(0, 0);
