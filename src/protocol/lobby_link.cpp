@@ -8,6 +8,7 @@ namespace {
 
 using platform::LobbyDirection;
 
+// Restores or minimises the lobby window and waits for its answer.
 void SendSysCommand(std::uint32_t command)
 {
     if (g_sLobbyCaption.trimmed().isEmpty())
@@ -15,7 +16,10 @@ void SendSysCommand(std::uint32_t command)
     if (!platform::FindWindowByCaption(g_sLobbyCaption))
         EndProgram("lobby window not found");
     platform::TraceLobby(LobbyDirection::Out, platform::kWmSysCommand, command);
-    platform::SendWindowMessage(g_sLobbyCaption, platform::kWmSysCommand, command);
+    if (command == platform::kScRestore)
+        platform::RestoreWindowByCaption(g_sLobbyCaption);
+    else
+        platform::MinimizeWindowByCaption(g_sLobbyCaption);
 }
 
 } // namespace

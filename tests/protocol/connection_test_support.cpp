@@ -31,6 +31,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <csignal>
+
+#include <sys/prctl.h>
 
 #ifndef MORVASK_PEER_LOBBY
 #error "MORVASK_PEER_LOBBY names the lobby program"
@@ -143,6 +146,8 @@ bool LobbyProcess::Start(const QString &caption)
     process_->setArguments({QStringLiteral("--caption"), caption, QStringLiteral("--runtime-dir"),
                             qEnvironmentVariable("MORVASK_RUNTIME_DIR")});
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The lobby goes with the test process, however that ends.
+    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     QObject::connect(process_.get(), &QProcess::readyReadStandardOutput, [this] { Read(); });
     caption_ = caption;
     process_->start();

@@ -171,7 +171,8 @@ TEST_F(Scheduler, FiveThousandSilentPassesLeaveTheTableAndRestoreTheLobby)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front().value(2), kSilenceLine);
     EXPECT_TRUE(Form().isMinimized());
-    EXPECT_TRUE(Lobby().WaitFor(platform::kWmSysCommand, 1, true));
+    // Showing the window minimised the lobby; the watchdog restores it.
+    ASSERT_TRUE(Lobby().WaitFor(platform::kWmSysCommand, 2, true));
     EXPECT_EQ(Lobby().Messages().back().wParam, platform::kScRestore);
     EXPECT_TRUE(Form().TimerBong->isActive()) << "the tick starts its timer again at its end";
 }
