@@ -70,6 +70,10 @@ TEST_F(ReconnectionTest, ReconnectBlockCarriesTheLastTag)
     ASSERT_TRUE(server.Send(WithTag(peers::MakeBlock(5), 0xC1, 0xC2)));
     peers::RunEventsFor(500);
     ASSERT_TRUE(ClientRunning());
+    // The link goes in the middle of a block: its first part is not dispatched (its tag is not
+    // kept) and must not run into the blocks of the next connection.
+    ASSERT_TRUE(server.Send(WithTag(peers::MakeBlock(5), 0xEE, 0xEE).left(262)));
+    peers::RunEventsFor(200);
 
     // An orderly close by the server; the first attempt comes about 3 s later.
     server.SendOnInstruction(28, WithTag(peers::ReconnectReply(1), 0xD1, 0xD2));
