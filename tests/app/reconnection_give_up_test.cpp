@@ -1,0 +1,67 @@
+// A server that stays away after a lost link: 21 attempts 3 s apart, then the table is cleared,
+// the lobby restored and the notice shown; the program runs on, the lobby can connect it again,
+// and a later loss of the link in the same run starts no attempt. About 75 s.
+#include "client_run.h"
+
+#include "blocks.h"
+#include "wait.h"
+
+#include <gtest/gtest.h>
+
+namespace app_test {
+namespace {
+
+const QString kReconnecting = SysMsg(0, QStringLiteral("正在重新连接服务器..."));
+const QString kGiveUp = QStringLiteral("网络已断开,请退出大厅重新登陆游戏");
+
+using ReconnectionGiveUpTest = AppTest;
+
+TEST_F(ReconnectionGiveUpTest, TwentyOneAttemptsThenTheNoticeAndNoMoreAttemptsInThisRun)
+{
+    server.SetAcceptLogin(true);
+    PlayerLine line;
+    line.serverPort = server.Port();
+    StartClient(line.Text());
+    ASSERT_TRUE(WaitForTrace(SysMsg(0, QStringLiteral("连接服务器成功！")), 10000));
+    const int restoresBefore = SysCommandCount(kScRestore);
+
+    ASSERT_TRUE(server.SetRefusing(true));
+    const qint64 droppedAt = server.ElapsedMs();
+    server.DropLink();
+
+    const QString notice = TraceLine({QStringLiteral("notice"), kGiveUp});
+    ASSERT_TRUE(WaitForTrace(notice, 85000));
+    const qint64 gaveUpAfter = server.ElapsedMs() - droppedAt;
+    EXPECT_GE(gaveUpAfter, 63000);
+    EXPECT_LE(gaveUpAfter, 80000);
+    EXPECT_EQ(TraceCount(kReconnecting), 21);
+    // The lobby was restored and the table minimised before the notice showed.
+    EXPECT_TRUE(WaitForSysCommand(kScRestore, restoresBefore + 1, 2000));
+    const QStringList trace = Trace();
+    const qsizetype noticeAt = trace.indexOf(notice);
+    EXPECT_LT(trace.lastIndexOf(QStringLiteral("window\tminimized")), noticeAt);
+    EXPECT_LT(trace.lastIndexOf(kReconnecting), noticeAt);
+    peers::RunEventsFor(3500);
+    EXPECT_EQ(TraceCount(kReconnecting), 21);
+    ASSERT_TRUE(ClientRunning());
+
+    // The lobby connects the client again: the block has stayed a reconnect block.
+    ASSERT_TRUE(server.SetRefusing(false));
+    ASSERT_TRUE(PostToTable(kConnect));
+    ASSERT_TRUE(server.WaitForInstruction(28, 5000));
+    // None of the 21 attempts reached the server.
+    EXPECT_EQ(server.ReceivedWith(28).front().connection, 2);
+    EXPECT_EQ(server.ReceivedWith(18).size(), 1u);
+    ASSERT_TRUE(WaitForTrace(SysMsg(0, QStringLiteral("正在重连服务器，请等待...！")), 5000));
+
+    // The worker stayed loaded after giving up: this loss of the link starts no attempt.
+    const int connections = server.ConnectionsAccepted();
+    server.DropLink();
+    peers::RunEventsFor(4500);
+    EXPECT_EQ(server.ConnectionsAccepted(), connections);
+    EXPECT_EQ(TraceCount(kReconnecting), 21);
+    EXPECT_TRUE(ClientRunning());
+}
+
+} // namespace
+} // namespace app_test
