@@ -27,12 +27,13 @@ function(morvask_add_gtest name)
   endif()
   # gtest_discover_tests (CMake 3.25) unescapes the property list several times before it
   # writes set_tests_properties; these separators survive as one list, so every entry of the
-  # environment reaches the test (a plain list keeps only the first).
+  # environment (and every label) reaches the test (a plain list keeps only the first).
   string(REPLACE ";" "\\\\\\\\\\\\\;" env "${env}")
+  string(REPLACE ";" "\\\\\\\\\\\\\;" labels "${T_LABELS}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" LABELS "${T_LABELS}")
+    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" LABELS "${labels}")
 endfunction()
 
 # morvask_add_benchmark(<name> SOURCES ... [LIBS ...] [SMOKE_ARGS ...])

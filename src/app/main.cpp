@@ -1,10 +1,12 @@
 // The table client: the lobby starts it with its command line; the table window does the rest.
+#include "platform/program_arguments.h"
 #include "table/main_form.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
+    platform::KeepProgramArguments(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("morvask"));
     // The title of every message box.

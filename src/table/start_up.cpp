@@ -3,6 +3,7 @@
 
 #include "platform/end_program.h"
 #include "platform/message_box.h"
+#include "platform/program_arguments.h"
 #include "platform/screen.h"
 #include "platform/single_instance.h"
 #include "platform/window_listener.h"
@@ -120,6 +121,7 @@ void MainForm::Form_Load()
 
     // 15. The lobby's command line; nothing of it is sent before it has been checked.
     QString commandLine = ProgramCommandLine();
+    platform::WipeProgramArguments();
     CommandLine line = ParseCommandLine(commandLine);
     WipeText(commandLine);
     if (line.empty) {

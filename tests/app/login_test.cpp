@@ -5,6 +5,8 @@
 #include "blocks.h"
 #include "wait.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -113,6 +115,27 @@ TEST_F(KeepAliveTest, EveryFiveSecondsFromTheLoginReply)
     EXPECT_GE(interval, 4600);
     EXPECT_LE(interval, 5600);
     EXPECT_EQ(keepAlives[1].connection, 1);
+}
+
+using ProcessListingTest = AppTest;
+
+TEST_F(ProcessListingTest, ShowsNoSecretOfTheLineOnceItIsRead)
+{
+    PlayerLine line;
+    line.serverPort = server.Port();
+    line.proxyUser = QStringLiteral("someone");
+    line.proxyPassword = kProxyPassword;
+    StartClient(line.Text());
+    ASSERT_TRUE(server.WaitForInstruction(18, 10000));
+
+    // What ps and every other local user see of the running client.
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(lobby.Client()->processId()));
+    ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+    const QByteArray shown = cmdline.readAll();
+    EXPECT_TRUE(shown.contains("morvask")) << "the program's name stays";
+    for (const QString &secret : secrets)
+        EXPECT_FALSE(shown.contains(secret.toLatin1())) << secret.toStdString();
+    EXPECT_TRUE(ClientRunning());
 }
 
 struct RefusalCase

@@ -1,0 +1,27 @@
+#include "platform/program_arguments.h"
+
+#include <cstring>
+
+namespace platform {
+namespace {
+
+int g_argc = 0;
+char **g_argv = nullptr;
+
+} // namespace
+
+void KeepProgramArguments(int argc, char **argv)
+{
+    g_argc = argc;
+    g_argv = argv;
+}
+
+void WipeProgramArguments()
+{
+    for (int i = 1; i < g_argc && g_argv; ++i) {
+        if (g_argv[i])
+            std::memset(g_argv[i], 0, std::strlen(g_argv[i]));
+    }
+}
+
+} // namespace platform
