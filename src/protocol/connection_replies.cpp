@@ -123,6 +123,9 @@ void HandleReconnectReply(InstructionBlock &msg)
         RestoreLobbyWindow();
         EndProgram("reconnection refused");
     }
+    // The reply ends the pending login as 18 does; left set, every later close request from the
+    // lobby would be answered "login pending" and the player could never leave through it.
+    g_bLoginPending = false;
     g_bLoggedIn = true;
     g_bReconnected = true;
     g_TimerOn[kSlotSend] = true; // blocks queued while the link was down go out

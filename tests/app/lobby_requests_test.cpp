@@ -2,6 +2,7 @@
 // connection is being made, while the login waits for its reply, between games, and after the
 // table was left; and the connect request that starts the next table.
 #include "client_run.h"
+#include "client_texts.h"
 
 #include "blocks.h"
 #include "wait.h"
@@ -13,7 +14,7 @@
 namespace app_test {
 namespace {
 
-const QString kLoggedIn = SysMsg(0, QStringLiteral("连接服务器成功！"));
+const QString kLoggedIn = SysMsg(0, kLoggedInText);
 
 class LobbyRequestsTest : public AppTest
 {

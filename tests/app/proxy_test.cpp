@@ -2,6 +2,7 @@
 // reconnection through it, against the scripted proxy and a real microsocks; every way the
 // proxy can fail, each with its own text, and a proxy that never answers, within a bound.
 #include "client_run.h"
+#include "client_texts.h"
 
 #include "blocks.h"
 #include "microsocks.h"
@@ -18,7 +19,7 @@ namespace app_test {
 namespace {
 
 const QString kTunnelUp = SysMsg(0, QStringLiteral("连接代理服务器成功！"));
-const QString kLoggedIn = SysMsg(0, QStringLiteral("连接服务器成功！"));
+const QString kProxiedLogin = SysMsg(0, kLoggedInText);
 const QString kGreetingFailed = QStringLiteral("请求代理失败！");
 const QString kAuthFailed = QStringLiteral("代理服务器用户验证失败！");
 const QString kConnectFailed = QStringLiteral("通过代理连接主站失败！");
@@ -68,7 +69,7 @@ TEST_F(ProxyTest, ScriptedProxyWithUserAndPasswordCarriesLoginAndReconnection)
     ASSERT_TRUE(proxy.Listen());
     StartClient(ProxyLine(proxy.Port(), QStringLiteral("puser"), kProxyPassword).Text());
 
-    ASSERT_TRUE(WaitForTrace(kLoggedIn, 10000));
+    ASSERT_TRUE(WaitForTrace(kProxiedLogin, 10000));
     ASSERT_EQ(proxy.Sessions().size(), 1u);
     const peers::ProxySession &s = *proxy.Sessions().front();
     EXPECT_EQ(s.greeting, Bytes({5, 2, 0, 2}));
@@ -81,7 +82,7 @@ TEST_F(ProxyTest, ScriptedProxyWithUserAndPasswordCarriesLoginAndReconnection)
     EXPECT_EQ(s.relayedToServer.left(peers::kBlockSize), server.ReceivedWith(18).front().bytes);
     EXPECT_EQ(server.ReceivedWith(18).front().bytes.mid(16, 6), QByteArray("alice\0", 6));
     const QStringList trace = Trace();
-    EXPECT_LT(trace.indexOf(kTunnelUp), trace.indexOf(kLoggedIn));
+    EXPECT_LT(trace.indexOf(kTunnelUp), trace.indexOf(kProxiedLogin));
     EXPECT_TRUE(WaitForPost(kLoginSent, 2, 2000));
 
     // A lost link is taken up again through a new handshake.
@@ -110,7 +111,7 @@ TEST_F(ProxyTest, ReconnectionGoesOnAfterTheProxyFailedAnAttempt)
     peers::Socks5Proxy proxy;
     ASSERT_TRUE(proxy.Listen());
     StartClient(ProxyLine(proxy.Port(), QStringLiteral("puser"), kProxyPassword).Text());
-    ASSERT_TRUE(WaitForTrace(kLoggedIn, 10000));
+    ASSERT_TRUE(WaitForTrace(kProxiedLogin, 10000));
 
     // The first attempt meets a proxy that offers no method; the next one goes through.
     peers::ProxyScript refusing;
@@ -158,12 +159,12 @@ TEST_P(ProxyTunnelTest, LoginGoesThrough)
     proxy.SetScript(c.script);
     ASSERT_TRUE(proxy.Listen());
     StartClient(ProxyLine(proxy.Port(), QStringLiteral("puser"), kProxyPassword).Text());
-    ASSERT_TRUE(WaitForTrace(kLoggedIn, 10000));
+    ASSERT_TRUE(WaitForTrace(kProxiedLogin, 10000));
     ASSERT_EQ(proxy.Sessions().size(), 1u);
     // Without a user the proxy picks method 0 and the authentication is skipped.
     EXPECT_EQ(proxy.Sessions().front()->authRequest.isEmpty(), c.script.user.isEmpty());
     EXPECT_EQ(server.ReceivedWith(18).size(), 1u);
-    EXPECT_EQ(TraceCount(kLoggedIn), 1);
+    EXPECT_EQ(TraceCount(kProxiedLogin), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -210,7 +211,7 @@ TEST_P(MicroSocksTest, UserAndPassword)
     StartClient(ProxyLine(socks.Port(), QStringLiteral("puser"), c.password).Text());
 
     if (c.loggedIn) {
-        ASSERT_TRUE(WaitForTrace(kLoggedIn, 10000));
+        ASSERT_TRUE(WaitForTrace(kProxiedLogin, 10000));
         EXPECT_EQ(server.ReceivedWith(18).size(), 1u);
         EXPECT_EQ(TraceCount(kTunnelUp), 1);
     } else {

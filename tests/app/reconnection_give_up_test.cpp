@@ -2,6 +2,7 @@
 // the lobby restored and the notice shown; the program runs on, the lobby can connect it again,
 // and a later loss of the link in the same run starts no attempt. About 75 s.
 #include "client_run.h"
+#include "client_texts.h"
 
 #include "blocks.h"
 #include "wait.h"
@@ -11,7 +12,7 @@
 namespace app_test {
 namespace {
 
-const QString kReconnecting = SysMsg(0, QStringLiteral("正在重新连接服务器..."));
+const QString kEachAttempt = SysMsg(0, kReconnectingText);
 const QString kGiveUp = QStringLiteral("网络已断开,请退出大厅重新登陆游戏");
 
 using ReconnectionGiveUpTest = AppTest;
@@ -34,15 +35,15 @@ TEST_F(ReconnectionGiveUpTest, TwentyOneAttemptsThenTheNoticeAndNoMoreAttemptsIn
     const qint64 gaveUpAfter = server.ElapsedMs() - droppedAt;
     EXPECT_GE(gaveUpAfter, 63000);
     EXPECT_LE(gaveUpAfter, 80000);
-    EXPECT_EQ(TraceCount(kReconnecting), 21);
+    EXPECT_EQ(TraceCount(kEachAttempt), 21);
     // The lobby was restored and the table minimised before the notice showed.
     EXPECT_TRUE(WaitForSysCommand(kScRestore, restoresBefore + 1, 2000));
     const QStringList trace = Trace();
     const qsizetype noticeAt = trace.indexOf(notice);
     EXPECT_LT(trace.lastIndexOf(QStringLiteral("window\tminimized")), noticeAt);
-    EXPECT_LT(trace.lastIndexOf(kReconnecting), noticeAt);
+    EXPECT_LT(trace.lastIndexOf(kEachAttempt), noticeAt);
     peers::RunEventsFor(3500);
-    EXPECT_EQ(TraceCount(kReconnecting), 21);
+    EXPECT_EQ(TraceCount(kEachAttempt), 21);
     ASSERT_TRUE(ClientRunning());
 
     // The lobby connects the client again: the block has stayed a reconnect block.
@@ -59,7 +60,7 @@ TEST_F(ReconnectionGiveUpTest, TwentyOneAttemptsThenTheNoticeAndNoMoreAttemptsIn
     server.DropLink();
     peers::RunEventsFor(4500);
     EXPECT_EQ(server.ConnectionsAccepted(), connections);
-    EXPECT_EQ(TraceCount(kReconnecting), 21);
+    EXPECT_EQ(TraceCount(kEachAttempt), 21);
     EXPECT_TRUE(ClientRunning());
 }
 

@@ -1,6 +1,7 @@
 // A link lost after the login: the reconnect block (28) with the tag of the last block the
 // server sent, the reconnection reply, and a refused reconnection.
 #include "client_run.h"
+#include "client_texts.h"
 
 #include "blocks.h"
 #include "wait.h"
@@ -9,9 +10,6 @@
 
 namespace app_test {
 namespace {
-
-const QString kReconnecting = QStringLiteral("正在重新连接服务器...");
-const QString kReconnected = QStringLiteral("正在重连服务器，请等待...！");
 
 QByteArray WithTag(QByteArray block, int low, int high)
 {
@@ -87,8 +85,8 @@ TEST_F(ReconnectionTest, ReconnectBlockCarriesTheLastTag)
     EXPECT_LE(firstBlock.atMs - droppedAt, 5000);
     // The thread number is compared in its own test below.
     EXPECT_EQ(first.left(268), ReconnectBlock(login, 0xC1, 0xC2, 0).left(268));
-    EXPECT_EQ(TraceCount(SysMsg(0, kReconnecting)), 1);
-    ASSERT_TRUE(WaitForTrace(SysMsg(0, kReconnected), 5000));
+    EXPECT_EQ(TraceCount(SysMsg(0, kReconnectingText)), 1);
+    ASSERT_TRUE(WaitForTrace(SysMsg(0, kReconnectedText), 5000));
 
     // The reconnection reply's own tag is not kept: a second loss sends the earlier one.
     server.DropLink(true);
@@ -96,7 +94,7 @@ TEST_F(ReconnectionTest, ReconnectBlockCarriesTheLastTag)
     ASSERT_FALSE(second.isEmpty());
     EXPECT_EQ(second.left(268), first.left(268));
     EXPECT_EQ(server.ReceivedWith(28)[1].connection, 3);
-    ASSERT_TRUE(WaitForTrace(SysMsg(0, kReconnected), 5000, 2));
+    ASSERT_TRUE(WaitForTrace(SysMsg(0, kReconnectedText), 5000, 2));
     EXPECT_EQ(server.ReceivedWith(18).size(), 1u);
 
     // The keep-alive goes on over the new link.
@@ -129,26 +127,23 @@ TEST_F(ReconnectionTest, AfterAReconnectionTheLobbyRequestsGoOnWithTheReconnectB
     server.SendOnInstruction(28, peers::ReconnectReply(1));
     server.DropLink(true);
     ASSERT_FALSE(NthReconnectBlock(1).isEmpty());
-    ASSERT_TRUE(WaitForTrace(SysMsg(0, kReconnected), 5000));
+    ASSERT_TRUE(WaitForTrace(SysMsg(0, kReconnectedText), 5000));
 
-    // The reconnect block went out as the login block does, so the login counts as pending
-    // again: the lobby's close request is answered 0x466 and leaves nothing.
+    // The accepted reconnection ends the pending login, so the lobby's close request leaves the
+    // table, waiting 0.8 s after the leave block as after every reconnection before the table
+    // is cleared (and the window minimised), and answers 0x400.
     const int pendingBefore = PostCount(kLoginPending);
+    const int closedBefore = PostCount(kTableClosed);
     ASSERT_TRUE(PostToTable(kLoginSent));
-    EXPECT_TRUE(WaitForPost(kLoginPending, pendingBefore + 1, 3000));
-    EXPECT_TRUE(server.ReceivedWith(16).empty());
-
-    // The leave request leaves the table, waiting 0.8 s after the leave block as after every
-    // reconnection before the table is cleared (and the window minimised).
-    ASSERT_TRUE(PostToTable(kTableClosed));
     ASSERT_TRUE(server.WaitForInstruction(16, 5000));
     EXPECT_EQ(server.ReceivedWith(16).front().bytes, peers::MakeBlock(16, {{15, 1}}));
     ASSERT_TRUE(WaitForTrace(QStringLiteral("window\tminimized"), 5000));
-    const qint64 requested = TraceTime(QStringLiteral("lobby\tin\t0x400\t0\t0"));
+    const qint64 requested = TraceTime(QStringLiteral("lobby\tin\t0x303\t0\t0"));
     ASSERT_GE(requested, 0);
     EXPECT_GE(TraceTime(QStringLiteral("window\tminimized")) - requested, 790);
+    EXPECT_TRUE(WaitForPost(kTableClosed, closedBefore + 1, 3000));
+    EXPECT_EQ(PostCount(kLoginPending), pendingBefore);
     EXPECT_TRUE(peers::WaitUntil([&] { return server.OpenConnections() == 0; }, 3000));
-    EXPECT_EQ(PostCount(kTableClosed), 0);
 
     // Connecting again on the lobby's request sends the reconnect block, not a login.
     const int connections = server.ConnectionsAccepted();
@@ -171,7 +166,7 @@ TEST_F(ReconnectionTest, LinkLostBeforeTheLoginReplyIsOnlyWatched)
     server.DropLink();
     peers::RunEventsFor(4000);
     EXPECT_EQ(server.ConnectionsAccepted(), 1);
-    EXPECT_EQ(TraceCount(SysMsg(0, kReconnecting)), 0);
+    EXPECT_EQ(TraceCount(SysMsg(0, kReconnectingText)), 0);
     ASSERT_TRUE(ClientRunning());
 
     // The link watch ends the program once the lobby window has gone.
@@ -192,9 +187,9 @@ TEST_F(ReconnectionTest, RefusedReconnectionRestoresTheLobbyAndEnds)
     const qsizetype box = trace.indexOf(
         MsgBox(QStringLiteral("Morvask"), QStringLiteral("重连服务器失败，退出后请重新入座！")));
     ASSERT_GE(box, 0);
-    EXPECT_LT(trace.indexOf(SysMsg(0, kReconnecting)), box);
+    EXPECT_LT(trace.indexOf(SysMsg(0, kReconnectingText)), box);
     EXPECT_EQ(trace.last(), QStringLiteral("end\treconnection refused"));
-    EXPECT_EQ(TraceCount(SysMsg(0, kReconnected)), 0);
+    EXPECT_EQ(TraceCount(SysMsg(0, kReconnectedText)), 0);
     const peers::LobbyMessage &last = lobby.Messages().back();
     EXPECT_TRUE(last.send);
     EXPECT_EQ(last.message, kSysCommand);

@@ -201,9 +201,12 @@ INSTANTIATE_TEST_SUITE_P(Results, LoginRefused,
 TEST_F(Dispatcher, AnAcceptedReconnectionRestoresTheLoggedInStateOnly)
 {
     g_sPageName = QStringLiteral("kept");
+    g_bLoginPending = true; // set when the reconnect block went out
     InstructionBlock reply = TaggedBlock(InstrReconnectReply, 0);
     reply[15] = 1;
     HandleInstruction(reply);
+    EXPECT_FALSE(g_bLoginPending)
+        << "the lobby's close request must not be told a login is pending";
     EXPECT_TRUE(g_bLoggedIn);
     EXPECT_TRUE(g_bReconnected);
     EXPECT_TRUE(g_TimerOn[kSlotSend]);
