@@ -170,6 +170,14 @@ void ClearTableAfterLeave()
     g_WealthMultiple.fill(0);
 }
 
+void ClearTableAndPlayers()
+{
+    g_bTableReset = false;
+    ClearTableAfterLeave();
+    ResetPlayerState2();
+    ResetTable();
+}
+
 void frmExit_pbCloseMe_Click()
 {
     g_bInGame = false;
@@ -178,10 +186,7 @@ void frmExit_pbCloseMe_Click()
         g_TimerTicks[kSlotLinkWatch] = 0;
         SendLeaveTable();
     }
-    g_bTableReset = false;
-    ClearTableAfterLeave();
-    ResetPlayerState2();
-    ResetTable();
+    ClearTableAndPlayers();
     BackToLobby();
     if (g_MainForm)
         g_MainForm->frmExit.Unload();
@@ -195,10 +200,7 @@ void frmExit_pbCancel_Click()
 
 void frmOtherExit_imgOK_Click()
 {
-    g_bTableReset = false;
-    ClearTableAfterLeave();
-    ResetPlayerState2();
-    ResetTable();
+    ClearTableAndPlayers();
     if (g_MainForm)
         g_MainForm->frmOtherExit.Unload();
     BackToLobby();

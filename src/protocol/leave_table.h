@@ -21,6 +21,10 @@ void SendLeaveTable();
 // the message loop running (bounded) while the socket still reports connected.
 void ClearTableAfterLeave();
 
+// The end of every way out but the lobby's requests: the table cleared as above, then the
+// players' state and the table's own pieces reset.
+void ClearTableAndPlayers();
+
 // The exit confirmation: leave (sending the leave block when connected) or stay.
 void frmExit_pbCloseMe_Click();
 void frmExit_pbCancel_Click();

@@ -8,14 +8,12 @@
 #include "protocol/leave_table.h"
 #include "protocol/lobby_link.h"
 #include "protocol/login_block.h"
-#include "protocol/player_state_reset.h"
 #include "protocol/proxy_handshake.h"
 #include "protocol/receive.h"
 #include "protocol/timer_slots.h"
 #include "table/dialog_support.h"
 #include "table/main_form.h"
 #include "table/reconnect_form.h"
-#include "table/reset_table.h"
 
 void ReconnectServer(InstructionBlock &block)
 {
@@ -86,10 +84,7 @@ void ReconnectForm::TimerCount_Timer()
         TimerCount->stop();
         form->showMinimized();
         RestoreLobbyWindow();
-        g_bTableReset = false;
-        ClearTableAfterLeave();
-        ResetPlayerState2();
-        ResetTable();
+        ClearTableAndPlayers();
         if (!g_MainForm)
             return;
         OtherExitForm *notice = g_MainForm->frmOtherExit.Load();

@@ -114,10 +114,7 @@ void SilenceWatchdog()
         form->showMinimized();
     }
     RestoreLobbyWindow();
-    g_bTableReset = false;
-    ClearTableAfterLeave();
-    ResetPlayerState2();
-    ResetTable();
+    ClearTableAndPlayers();
     g_nSilenceTicks = 0;
 }
 
