@@ -290,28 +290,28 @@ void PaintMultiplier(QPainter &p, const QString &text, const QRectF &box)
              box.height() * 0.02);
 }
 
-} // namespace
-
-Picture TurnClock()
+// Eight frames of drawFrame(i, 8), shown delayCs each, looping for ever.
+Picture EndlessLoop(QImage (*drawFrame)(int, int), int delayCs)
 {
     Picture pic;
     const int frames = 8;
     for (int i = 0; i < frames; ++i)
-        pic.frames.push_back(MakeFrame(ClockFrame(i, frames), 12));
+        pic.frames.push_back(MakeFrame(drawFrame(i, frames), delayCs));
     pic.loopCount = 0;
     pic.edge = Edge::Matte;
     return pic;
 }
 
+} // namespace
+
+Picture TurnClock()
+{
+    return EndlessLoop(ClockFrame, 12);
+}
+
 Picture AlarmLight()
 {
-    Picture pic;
-    const int frames = 8;
-    for (int i = 0; i < frames; ++i)
-        pic.frames.push_back(MakeFrame(AlarmFrame(i, frames), 8));
-    pic.loopCount = 0;
-    pic.edge = Edge::Matte;
-    return pic;
+    return EndlessLoop(AlarmFrame, 8);
 }
 
 Picture Bomb()

@@ -4,7 +4,6 @@
 
 #include "platform/end_program.h"
 #include "platform/message_box.h"
-#include "platform/trace_events.h"
 #include "platform/waits.h"
 #include "platform/web_pane.h"
 #include "protocol/connection_state.h"
@@ -14,7 +13,6 @@
 #include "protocol/lobby_link.h"
 #include "protocol/scheduler.h"
 #include "protocol/timer_slots.h"
-#include "table/dialog_support.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
@@ -148,10 +146,5 @@ void HandleNotice(InstructionBlock &msg)
     // Two seconds in which nothing runs at all: no repaint, no timer, no socket event.
     SleepSeconds(2);
     const QString text = NoticeText(msg);
-    OtherExitForm *notice = form->frmOtherExit.Load();
-    notice->Label1->setText(text);
-    MakeTopmost(notice);
-    CenterOverTable(notice);
-    notice->show();
-    platform::TraceNotice(text);
+    form->frmOtherExit.Load()->ShowNotice(text);
 }

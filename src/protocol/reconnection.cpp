@@ -1,7 +1,6 @@
 #include "protocol/reconnection.h"
 
 #include "platform/socket.h"
-#include "platform/trace_events.h"
 #include "protocol/connection_settings.h"
 #include "protocol/connection_state.h"
 #include "protocol/data.h"
@@ -11,7 +10,6 @@
 #include "protocol/proxy_handshake.h"
 #include "protocol/receive.h"
 #include "protocol/timer_slots.h"
-#include "table/dialog_support.h"
 #include "table/main_form.h"
 #include "table/reconnect_form.h"
 
@@ -87,12 +85,7 @@ void ReconnectForm::TimerCount_Timer()
         ClearTableAndPlayers();
         if (!g_MainForm)
             return;
-        OtherExitForm *notice = g_MainForm->frmOtherExit.Load();
-        notice->Label1->setText(kReconnectGiveUpNotice);
-        MakeTopmost(notice);
-        CenterOverTable(notice);
-        notice->show();
-        platform::TraceNotice(kReconnectGiveUpNotice);
+        g_MainForm->frmOtherExit.Load()->ShowNotice(kReconnectGiveUpNotice);
         return;
     }
 

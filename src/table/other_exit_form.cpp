@@ -1,5 +1,6 @@
 #include "table/other_exit_form.h"
 
+#include "platform/trace_events.h"
 #include "protocol/leave_table.h"
 #include "table/dialog_support.h"
 
@@ -48,6 +49,15 @@ void OtherExitForm::Form_Load()
 {
     imgOK->resize(70, 30);
     imgCancel->resize(70, 30);
+}
+
+void OtherExitForm::ShowNotice(const QString &text)
+{
+    Label1->setText(text);
+    MakeTopmost(this);
+    CenterOverTable(this);
+    show();
+    platform::TraceNotice(text);
 }
 
 void OtherExitForm::imgOK_Click()

@@ -14,6 +14,8 @@ public:
     explicit OtherExitForm(QWidget *owner);
 
     void Form_Load();
+    // The notice text in Label1; the window topmost, centred over the table and shown.
+    void ShowNotice(const QString &text);
     void imgOK_Click();
     void imgCancel_Click();
 
