@@ -86,13 +86,18 @@ std::optional<HintReading> BuildCandidate(const CandidateKind &kind, int s, Hand
     return row;
 }
 
-// Whether the play button accepts the cards the hint raises for this candidate, read as the
-// candidate's type.
+// Whether the play button reads the cards the hint raises for this candidate as the candidate
+// itself beating the play to beat. Another reading of the same cards that beats does not do:
+// the row shown would not be the play made, and a later start offers those cards truthfully.
 bool Accepted(const HintReading &candidate, std::span<const CardValue> hand,
               const PlayToBeat &toBeat)
 {
     const std::optional<RaisedSlots> raised = HintSlots(candidate, toBeat.count, hand);
-    return raised && PlayAccepted(CollectSelection(hand, *raised), toBeat, candidate[kReadingType]);
+    if (!raised)
+        return false;
+    const int m = HintCardCount(candidate[kReadingType], toBeat.count);
+    return PlayAcceptedAs(CollectSelection(hand, *raised), toBeat, candidate[kReadingType],
+                          std::span(candidate).subspan(kReadingCards, m));
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // The hint search: the plays of the local hand that beat the play to beat, lowest first, as
 // candidate rows in the reading layout (field 0 the type, 1..5 the ranks the wild cards stand
-// for, 6.. the card ranks in play order). Only candidates the play button accepts for the cards
-// the hint raises are kept. Pure functions of the hand's card values and the play to beat.
+// for, 6.. the card ranks in play order). A candidate is kept only when the play button reads
+// the cards the hint raises as that candidate beating the play to beat. Pure functions of the
+// hand's card values and the play to beat.
 #include "rules/cards.h"
 #include "rules/hand_selection.h"
 #include "rules/play_acceptance.h"

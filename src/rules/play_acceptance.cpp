@@ -19,7 +19,11 @@ PlayInfoKeeper::~PlayInfoKeeper()
     g_nPlayInfoCount = m_count;
 }
 
-bool PlayAccepted(const HandSelection &selection, const PlayToBeat &toBeat, int wantType)
+namespace {
+
+// wantType PlayNone: any reading.
+bool Accepts(const HandSelection &selection, const PlayToBeat &toBeat, int wantType,
+             std::span<const std::int32_t> wantRanks)
 {
     if (selection.n < 1)
         return false;
@@ -30,12 +34,28 @@ bool PlayAccepted(const HandSelection &selection, const PlayToBeat &toBeat, int 
     const int reachable = g_nPlayInfoCount == 1 ? 1 : std::min(g_nPlayInfoCount, kChooserRows);
     for (int r = 0; r < reachable; ++r) {
         const PlayReading &row = g_PlayInfo[r];
-        if (wantType != PlayNone && row[kReadingType] != wantType)
+        const std::span<const std::int32_t> ranks =
+            std::span(row).subspan(kReadingCards, selection.n);
+        if (wantType != PlayNone &&
+            (row[kReadingType] != wantType ||
+             !std::equal(ranks.begin(), ranks.end(), wantRanks.begin(), wantRanks.end())))
             continue;
-        if (toBeat.type == PlayNone ||
-            BeatsLastPlay(std::span(row).subspan(kReadingCards, selection.n), selection.n,
-                          row[kReadingType], toBeat.cards, toBeat.count, toBeat.type))
+        if (toBeat.type == PlayNone || BeatsLastPlay(ranks, selection.n, row[kReadingType],
+                                                     toBeat.cards, toBeat.count, toBeat.type))
             return true;
     }
     return false;
+}
+
+} // namespace
+
+bool PlayAccepted(const HandSelection &selection, const PlayToBeat &toBeat)
+{
+    return Accepts(selection, toBeat, PlayNone, {});
+}
+
+bool PlayAcceptedAs(const HandSelection &selection, const PlayToBeat &toBeat, int type,
+                    std::span<const std::int32_t> ranks)
+{
+    return type != PlayNone && Accepts(selection, toBeat, type, ranks);
 }

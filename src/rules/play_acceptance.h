@@ -5,6 +5,7 @@
 #include "rules/cards.h"
 #include "rules/hand_selection.h"
 
+#include <cstdint>
 #include <span>
 
 // The play to beat as the server reported it: its type (0: the player leads), its card count
@@ -16,11 +17,15 @@ struct PlayToBeat
     std::span<const CardValue> cards;
 };
 
-// True when AnalysePlay reads the selection, and a reading of type `wantType` (any type when
-// wantType is PlayNone) is accepted: it beats the play to beat, or the player leads (type 0).
-// g_PlayInfo and g_nPlayInfoCount are left as they were.
-bool PlayAccepted(const HandSelection &selection, const PlayToBeat &toBeat,
-                  int wantType = PlayNone);
+// True when AnalysePlay reads the selection and one of the readings the play operation offers
+// is accepted: it beats the play to beat, or the player leads (type 0). g_PlayInfo and
+// g_nPlayInfoCount are left as they were.
+bool PlayAccepted(const HandSelection &selection, const PlayToBeat &toBeat);
+
+// The same for one play: only a reading of this type whose card ranks are `ranks`, in play
+// order, counts.
+bool PlayAcceptedAs(const HandSelection &selection, const PlayToBeat &toBeat, int type,
+                    std::span<const std::int32_t> ranks);
 
 // Keeps the reading table of the last analysis for the play operation while a hint analyses
 // card sets of its own.

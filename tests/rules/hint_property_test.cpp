@@ -10,6 +10,7 @@
 #include "rules/play_recognition.h"
 
 #include "card_notation.h"
+#include "hint_check.h"
 #include "hint_notation.h"
 
 #include <gtest/gtest.h>
@@ -186,27 +187,9 @@ TEST_P(HintsAgainstThePlayButton, EveryPlayToBeat)
         std::vector<Lead> got;
         for (int i = 0; i < list.count; ++i) {
             const HintReading &row = list.rows[i];
-            const int type = row[kReadingType];
-            got.push_back({type, row[kReadingCards]});
-            const std::optional<RaisedSlots> raised = HintSlots(row, lastCount, hand);
-            ASSERT_TRUE(raised) << "candidate " << i;
-            const int m = HintCardCount(type, lastCount);
-            ASSERT_EQ(static_cast<int>(raised->count()), m) << "candidate " << i;
-            const HandSelection sel = CollectSelection(hand, *raised);
-            ASSERT_EQ(sel.n, m);
-            // The play button's reading of the raised cards: one of them is the candidate.
-            ASSERT_NE(AnalysePlay(b.type, sel.n, sel.Cards()), PlayNone) << "candidate " << i;
-            bool found = false;
-            for (int r = 0; r < g_nPlayInfoCount && !found; ++r) {
-                const PlayReading &reading = g_PlayInfo[r];
-                found =
-                    reading[kReadingType] == type &&
-                    std::equal(reading.begin() + kReadingCards, reading.begin() + kReadingCards + m,
-                               row.begin() + kReadingCards) &&
-                    BeatsLastPlay(std::span(reading).subspan(kReadingCards, m), m, type, b.cards,
-                                  lastCount, b.type);
-            }
-            EXPECT_TRUE(found) << "candidate " << rules_test::DescribeHint(row, lastCount);
+            got.push_back({row[kReadingType], row[kReadingCards]});
+            EXPECT_EQ(hint_check::CandidateError(row, {b.type, lastCount, b.cards}, hand), "")
+                << "candidate " << rules_test::DescribeHint(row, lastCount);
         }
         EXPECT_EQ(got, reference.Expected(b));
         offered += list.count;
@@ -229,12 +212,11 @@ TEST_P(HintsAgainstThePlayButton, LeadSuggestionIsALegalLead)
         if (left.empty() || IsWildCard(left.back()))
             continue;
         const RaisedSlots raised = SuggestLead(left);
-        const HandSelection sel = CollectSelection(left, raised);
         std::string text;
         for (CardValue v : left)
             text += (IsWildCard(v) ? "W" : std::to_string(CardRank(v))) + " ";
         SCOPED_TRACE(text);
-        EXPECT_NE(AnalysePlay(PlayNone, sel.n, sel.Cards()), PlayNone);
+        EXPECT_EQ(hint_check::LeadError(left, raised), "");
         const int n = static_cast<int>(left.size());
         const int first = n - static_cast<int>(raised.count());
         for (int i = 0; i < n; ++i)
