@@ -5,12 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int kChooserRows = 9;
-
-} // namespace
-
 PlayInfoKeeper::PlayInfoKeeper() : m_rows(g_PlayInfo), m_count(g_nPlayInfoCount) {}
 
 PlayInfoKeeper::~PlayInfoKeeper()
@@ -20,6 +14,9 @@ PlayInfoKeeper::~PlayInfoKeeper()
 }
 
 namespace {
+
+// The reading chooser shows at most this many readings.
+constexpr int kChooserRows = 9;
 
 // wantType PlayNone: any reading.
 bool Accepts(const HandSelection &selection, const PlayToBeat &toBeat, int wantType,
