@@ -2,8 +2,13 @@
 // The hint search: the plays of the local hand that beat the play to beat, lowest first, as
 // candidate rows in the reading layout (field 0 the type, 1..5 the ranks the wild cards stand
 // for, 6.. the card ranks in play order). A candidate is kept only when the play button reads
-// the cards the hint raises as that candidate beating the play to beat. Pure functions of the
-// hand's card values and the play to beat.
+// the cards the hint raises as that candidate beating the play to beat. The results depend on
+// the hand's card values and the play to beat alone; the play recognition's reading table,
+// used for the check, is left as it was.
+//
+// The hint action builds the list once per turn with FindBeatingPlays, raises HintSlots of the
+// next candidate on each press (cycling), and passes when the list is empty; when the player
+// leads it raises SuggestLead (lead_suggestion.h) instead.
 #include "rules/cards.h"
 #include "rules/hand_selection.h"
 #include "rules/play_acceptance.h"
