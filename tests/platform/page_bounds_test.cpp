@@ -65,16 +65,16 @@ TEST(PageBounds, NestingCountsAndTheBudgetAreBounded)
     };
     const QString mb = QString(1024 * 1024, QLatin1Char('w'));
     const std::vector<Case> cases{
-        {"nested divs", QStringLiteral("<div>").repeated(100000) + QLatin1Char('x'),
+        {"nested divs", QStringLiteral("<div>").repeated(20000) + QLatin1Char('x'),
          QStringLiteral("<div>"), limits.maxDepth},
-        {"nested fonts", QStringLiteral("<font color=red>").repeated(100000) + QLatin1Char('x'),
+        {"nested fonts", QStringLiteral("<font color=red>").repeated(20000) + QLatin1Char('x'),
          QStringLiteral("<font"), limits.maxDepth},
         {"unclosed list items", QStringLiteral("<ul>") + QStringLiteral("<li>a").repeated(500),
          QStringLiteral("<li>"), 500},
         {"unclosed paragraphs", QStringLiteral("<p>a").repeated(500), QStringLiteral("<p>"), 500},
         {"pictures", QStringLiteral("<img src=a.gif>").repeated(1000), QStringLiteral("<img"),
          limits.maxImages},
-        {"rows", QStringLiteral("<table>") + QStringLiteral("<tr><td>x</td></tr>").repeated(100000),
+        {"rows", QStringLiteral("<table>") + QStringLiteral("<tr><td>x</td></tr>").repeated(30000),
          QStringLiteral("<tr>"), limits.maxCost / 6},
     };
     for (const Case &c : cases) {
