@@ -99,6 +99,38 @@ struct Section
     std::size_t end;    // index of the next header, or the line count
 };
 
+// The file's bytes; nullopt when it exists but cannot be read as a file.
+std::optional<QByteArray> LoadBytes(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) // a dangling link too
+        return QByteArray();
+    if (!info.isFile())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+// Calls f with each line of bytes, without its CR LF or LF; stops when f returns false.
+template<class F> void ForEachLine(const QByteArray &bytes, F f)
+{
+    const std::string_view all(bytes.constData(), std::size_t(bytes.size()));
+    std::size_t start = 0;
+    while (start < all.size()) {
+        std::size_t end = all.find('\n', start);
+        if (end == std::string_view::npos)
+            end = all.size();
+        std::string_view line = all.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!f(line))
+            return;
+        start = end + 1;
+    }
+}
+
 class ProfileText
 {
 public:
@@ -106,27 +138,13 @@ public:
     bool Load(const QString &path)
     {
         lines_.clear();
-        const QFileInfo info(path);
-        if (!info.exists()) // a dangling link too
-            return true;
-        if (!info.isFile())
+        const auto bytes = LoadBytes(path);
+        if (!bytes)
             return false;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray bytes = file.readAll();
-        const std::string_view all(bytes.constData(), std::size_t(bytes.size()));
-        std::size_t start = 0;
-        while (start < all.size()) {
-            std::size_t end = all.find('\n', start);
-            if (end == std::string_view::npos)
-                end = all.size();
-            std::string_view line = all.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
+        ForEachLine(*bytes, [this](std::string_view line) {
             lines_.emplace_back(line);
-            start = end + 1;
-        }
+            return true;
+        });
         return true;
     }
 
@@ -176,8 +194,6 @@ public:
         }
         return std::nullopt;
     }
-
-    std::string_view Value(std::size_t line) const { return ParseKeyLine(lines_[line])->value; }
 
     void Set(std::string_view section, std::string_view key, std::string_view value)
     {
@@ -278,16 +294,31 @@ std::string_view CutToLimit(std::string_view v)
 
 std::string ReadProfileString(const QString &path, std::string_view section, std::string_view key)
 {
-    ProfileText text;
-    if (!text.Load(path))
+    // One pass over the bytes, as reads are many and the file is read anew for each.
+    const auto bytes = LoadBytes(path);
+    if (!bytes)
         return {};
-    const auto s = text.FindSection(CleanName(section));
-    if (!s)
-        return {};
-    const auto line = text.FindKey(*s, CleanName(key));
-    if (!line)
-        return {};
-    return std::string(CutToLimit(StripQuotes(text.Value(*line))));
+    const std::string sectionName = CleanName(section);
+    const std::string keyName = CleanName(key);
+    enum { Before, Inside, After } where = Before;
+    std::string value;
+    ForEachLine(*bytes, [&](std::string_view line) {
+        if (const auto header = HeaderName(line)) {
+            if (where == Inside)
+                where = After;
+            else if (where == Before && NamesMatch(*header, sectionName))
+                where = Inside;
+            return where != After;
+        }
+        if (where != Inside)
+            return true;
+        const auto k = ParseKeyLine(line);
+        if (!k || !NamesMatch(k->name, keyName))
+            return true;
+        value = CutToLimit(StripQuotes(k->value));
+        return false;
+    });
+    return value;
 }
 
 bool WriteProfileString(const QString &path, std::string_view section, std::string_view key,
