@@ -20,7 +20,6 @@
 #include "table/score_record.h"
 #include "table/table_state.h"
 
-
 namespace {
 
 constexpr int kLeaveFlushMs = 1000;
