@@ -2,7 +2,10 @@
 
 #include "table/class_ini_file.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 QString ScoreRecordSection(int game)
 {
