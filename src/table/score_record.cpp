@@ -2,7 +2,7 @@
 
 #include "platform/trace_events.h"
 #include "platform/user_data_folder.h"
-#include "protocol/data.h"
+#include "state/data.h"
 #include "table/main_form.h"
 #include "table/score_form.h"
 #include "table/score_record_file.h"

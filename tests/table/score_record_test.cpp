@@ -1,5 +1,5 @@
 #include "platform/gbk_text.h"
-#include "protocol/data.h"
+#include "state/data.h"
 #include "table/score_form.h"
 #include "table/score_record.h"
 #include "table/score_record_file.h"
