@@ -17,6 +17,7 @@
 #include "protocol/scheduler.h"
 #include "protocol/scheduler_state.h"
 #include "protocol/timer_slots.h"
+#include "protocol/window_signal_connections.h"
 #include "rules/cards.h"
 #include "table/command_line.h"
 #include "table/layout_play_area.h"
@@ -51,6 +52,7 @@ void MainForm::Form_Load()
     QPointer<MainForm> self(this);
     InstallProtocolHooks();
     WireProtocolTimers();
+    ConnectWindowSignals(*this);
 
     // 1. One copy only. The lobby caption is still empty, so the restore does nothing.
     if (!platform::AcquireProgramLock()) {
@@ -70,7 +72,7 @@ void MainForm::Form_Load()
     m_bCaptionRest = true;
 
     // 5-8.
-    SizeForScreen();
+    SizeForScreen(platform::PrimaryScreenSize());
 
     // 9.
     g_vAdError = false;
@@ -202,9 +204,8 @@ void MainForm::ShowTableText(const QString &text)
     Location->setText(text);
 }
 
-void MainForm::SizeForScreen()
+void MainForm::SizeForScreen(const platform::ScreenSize &screen)
 {
-    const platform::ScreenSize screen = platform::PrimaryScreenSize();
     const WindowFit fit = FitWindowToScreen(screen.width, screen.height);
     setGeometry(fit.window);
     Pic1->setGeometry(fit.pic1);

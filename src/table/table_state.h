@@ -7,6 +7,10 @@
 // Latch and hover state of each bottom-bar button AnNiu(0..8).
 inline std::array<bool, 9> g_ButtonDown{};
 inline std::array<bool, 9> g_AnNiuHover{};
+// Hover state of each play button Operation(0..5).
+inline std::array<bool, 6> g_OpHover{};
+// Design Tops of the lower table are given 100 pixels too low; the layouts subtract this.
+inline float g_sngTopShift = 100.0f;
 
 // The Enter key of the chat box may send a line.
 inline bool g_bChatAllowed = true;
