@@ -3,10 +3,9 @@
 // design pictures of the table surface and its fixed pieces. The layout builders place them.
 #include "table/main_form.h"
 
-#include "table/layout_units.h"
-#include "table/picture_loader.h"
-
+#include <QFile>
 #include <QFont>
+#include <QImage>
 #include <QListWidget>
 #include <QPalette>
 
@@ -35,6 +34,16 @@ ImageControl *NewPicture(QWidget *surface, const QString &name, QRect geometry, 
     image->setGeometry(geometry);
     image->hide();
     return image;
+}
+
+// A built-in picture of the design; no picture when it is missing.
+QPixmap DesignPicture(int id)
+{
+    QImage image;
+    QFile resource(QStringLiteral(":/pictures/%1.gif").arg(id));
+    if (resource.open(QIODevice::ReadOnly))
+        image.loadFromData(resource.readAll(), "GIF");
+    return QPixmap::fromImage(image);
 }
 
 QString DesignElement(const char *name, int index)
@@ -157,22 +166,26 @@ std::array<ImageControl *, 17> *MainForm::CardImages(int p)
 
 void MainForm::LoadDesignPictures()
 {
-    LoadGifResource(kGreenTable, layout::kGifType, Pic1);
-    LoadGifResource(kGreenTable, layout::kGifType, pic3);
-    LoadGifResource(kBlueTable, layout::kGifType, pic4);
-    LoadGifResource(kSmallGreenTable, layout::kGifType, Pic2);
-    LoadGifResource(kTopBar, layout::kGifType, imgDinglan);
-    LoadGifResource(kBottomBar, layout::kGifType, imgDilan);
-    LoadGifResource(kLocationStrip, layout::kGifType, imgLocation);
-    LoadGifResource(kMultiplierBadge, layout::kGifType, imgBeishu);
-    LoadGifResource(kWealthBadge, layout::kGifType, Imgwealth);
-    for (ImageControl *marker : first)
-        LoadGifResource(kFirstPlayerMarker, layout::kGifType, marker);
-    LoadGifResource(kIndicatorFrame, layout::kGifType, imgQuonPiKuang);
-    LoadGifResource(kWebPaneFrame, layout::kGifType, Bird);
-    LoadGifResource(kSeatChangeStrip, layout::kGifType, ImgShuffle);
-    LoadGifResource(kPhraseTab1, layout::kGifType, imgword1);
-    LoadGifResource(kPhraseTab2, layout::kGifType, imgword2);
+    // The window's own pictures, as its design holds them: not loads of the program's, so
+    // they are not traced.
+    const QPixmap green = DesignPicture(kGreenTable);
+    Pic1->setPixmap(green);
+    pic3->setPixmap(green);
+    pic4->setPixmap(DesignPicture(kBlueTable));
+    Pic2->setPixmap(DesignPicture(kSmallGreenTable));
+    imgDinglan->setPixmap(DesignPicture(kTopBar));
+    imgDilan->setPixmap(DesignPicture(kBottomBar));
+    imgLocation->setPixmap(DesignPicture(kLocationStrip));
+    imgBeishu->setPixmap(DesignPicture(kMultiplierBadge));
+    Imgwealth->setPixmap(DesignPicture(kWealthBadge));
+    const QPixmap marker = DesignPicture(kFirstPlayerMarker);
+    for (ImageControl *m : first)
+        m->setPixmap(marker);
+    imgQuonPiKuang->setPixmap(DesignPicture(kIndicatorFrame));
+    Bird->setPixmap(DesignPicture(kWebPaneFrame));
+    ImgShuffle->setPixmap(DesignPicture(kSeatChangeStrip));
+    imgword1->setPixmap(DesignPicture(kPhraseTab1));
+    imgword2->setPixmap(DesignPicture(kPhraseTab2));
 
     // Light text on the dark bars, the badges' numbers in gold.
     for (std::size_t p = 0; p < 4; ++p) {
