@@ -221,7 +221,7 @@ void MainForm::BuildDesign()
     WebBrowser2->hide();
 
     BuildPlayAreaDesign();
-    LoadDesignPictures();
+    LoadPlayAreaPictures();
     ConnectDecisionButtons();
 
     listener_ = new platform::WindowListener(this);

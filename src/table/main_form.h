@@ -157,6 +157,14 @@ public:
     void Operation_Click(int Index);
     void btnJiaofen_Click(int Index);
 
+signals:
+    // A click on play, hint, pass or last trick (Operation 0, 1, 2, 4), and on a claim button.
+    void OperationClicked(int index);
+    void ClaimClicked(int index);
+    // ShowCard was given a card code the table cannot show; the window is minimised.
+    void CardCodeRefused(int code);
+
+public:
     // --- Animations and web panes ---
 
     ucAniGIF *ucTimeFrame = nullptr; // the turn clock
@@ -191,13 +199,6 @@ public:
     // A Backspace was typed inside the whisper prefix of the chat box.
     bool m_bPrefixCut = false;
 
-signals:
-    // A click on play, hint, pass or last trick (Operation 0, 1, 2, 4), and on a claim button.
-    void OperationClicked(int index);
-    void ClaimClicked(int index);
-    // ShowCard was given a card code the table cannot show; the window is minimised.
-    void CardCodeRefused(int code);
-
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -209,7 +210,7 @@ private:
 
     void BuildDesign();
     void BuildPlayAreaDesign();
-    void LoadDesignPictures();
+    void LoadPlayAreaPictures();
     void ConnectDecisionButtons();
     void SetUpSmallTable();
     void NoteWindowState();

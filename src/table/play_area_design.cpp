@@ -12,20 +12,20 @@
 namespace {
 
 // Built-in pictures of the window design (drawn by the artwork generator).
-constexpr int kGreenTable = 403;
-constexpr int kBlueTable = 404;
-constexpr int kSmallGreenTable = 405;
-constexpr int kTopBar = 406;
-constexpr int kBottomBar = 407;
-constexpr int kLocationStrip = 408;
-constexpr int kMultiplierBadge = 409;
-constexpr int kWealthBadge = 410;
-constexpr int kFirstPlayerMarker = 411;
-constexpr int kIndicatorFrame = 412;
-constexpr int kWebPaneFrame = 413;
-constexpr int kSeatChangeStrip = 414;
-constexpr int kPhraseTab1 = 516;
-constexpr int kPhraseTab2 = 517;
+constexpr int kArtGreenTable = 403;
+constexpr int kArtBlueTable = 404;
+constexpr int kArtSmallGreenTable = 405;
+constexpr int kArtTopBar = 406;
+constexpr int kArtBottomBar = 407;
+constexpr int kArtLocationStrip = 408;
+constexpr int kArtMultiplierBadge = 409;
+constexpr int kArtWealthBadge = 410;
+constexpr int kArtFirstPlayerMarker = 411;
+constexpr int kArtIndicatorFrame = 412;
+constexpr int kArtWebPaneFrame = 413;
+constexpr int kArtSeatChangeStrip = 414;
+constexpr int kArtPhraseTab1 = 516;
+constexpr int kArtPhraseTab2 = 517;
 
 ImageControl *NewPicture(QWidget *surface, const QString &name, QRect geometry, bool stretch)
 {
@@ -37,7 +37,7 @@ ImageControl *NewPicture(QWidget *surface, const QString &name, QRect geometry, 
 }
 
 // A built-in picture of the design; no picture when it is missing.
-QPixmap DesignPicture(int id)
+QPixmap ArtPicture(int id)
 {
     QImage image;
     QFile resource(QStringLiteral(":/pictures/%1.gif").arg(id));
@@ -164,28 +164,28 @@ std::array<ImageControl *, 17> *MainForm::CardImages(int p)
     }
 }
 
-void MainForm::LoadDesignPictures()
+void MainForm::LoadPlayAreaPictures()
 {
     // The window's own pictures, as its design holds them: not loads of the program's, so
     // they are not traced.
-    const QPixmap green = DesignPicture(kGreenTable);
+    const QPixmap green = ArtPicture(kArtGreenTable);
     Pic1->setPixmap(green);
     pic3->setPixmap(green);
-    pic4->setPixmap(DesignPicture(kBlueTable));
-    Pic2->setPixmap(DesignPicture(kSmallGreenTable));
-    imgDinglan->setPixmap(DesignPicture(kTopBar));
-    imgDilan->setPixmap(DesignPicture(kBottomBar));
-    imgLocation->setPixmap(DesignPicture(kLocationStrip));
-    imgBeishu->setPixmap(DesignPicture(kMultiplierBadge));
-    Imgwealth->setPixmap(DesignPicture(kWealthBadge));
-    const QPixmap marker = DesignPicture(kFirstPlayerMarker);
+    pic4->setPixmap(ArtPicture(kArtBlueTable));
+    Pic2->setPixmap(ArtPicture(kArtSmallGreenTable));
+    imgDinglan->setPixmap(ArtPicture(kArtTopBar));
+    imgDilan->setPixmap(ArtPicture(kArtBottomBar));
+    imgLocation->setPixmap(ArtPicture(kArtLocationStrip));
+    imgBeishu->setPixmap(ArtPicture(kArtMultiplierBadge));
+    Imgwealth->setPixmap(ArtPicture(kArtWealthBadge));
+    const QPixmap marker = ArtPicture(kArtFirstPlayerMarker);
     for (ImageControl *m : first)
         m->setPixmap(marker);
-    imgQuonPiKuang->setPixmap(DesignPicture(kIndicatorFrame));
-    Bird->setPixmap(DesignPicture(kWebPaneFrame));
-    ImgShuffle->setPixmap(DesignPicture(kSeatChangeStrip));
-    imgword1->setPixmap(DesignPicture(kPhraseTab1));
-    imgword2->setPixmap(DesignPicture(kPhraseTab2));
+    imgQuonPiKuang->setPixmap(ArtPicture(kArtIndicatorFrame));
+    Bird->setPixmap(ArtPicture(kArtWebPaneFrame));
+    ImgShuffle->setPixmap(ArtPicture(kArtSeatChangeStrip));
+    imgword1->setPixmap(ArtPicture(kArtPhraseTab1));
+    imgword2->setPixmap(ArtPicture(kArtPhraseTab2));
 
     // Light text on the dark bars, the badges' numbers in gold.
     for (std::size_t p = 0; p < 4; ++p) {

@@ -89,9 +89,9 @@ void ResetTable()
         marker->hide();
 
     // 11-17.
-    for (TrickRow &row : g_TrickNow)
+    for (auto &row : g_TrickNow)
         row.fill(0);
-    for (TrickRow &row : g_TrickPrev)
+    for (auto &row : g_TrickPrev)
         row.fill(0);
     g_bBidding = false;
     g_nBidTick = 0;

@@ -7,10 +7,12 @@
 // Latch and hover state of each bottom-bar button AnNiu(0..8).
 inline std::array<bool, 9> g_ButtonDown{};
 inline std::array<bool, 9> g_AnNiuHover{};
-// Hover state of each play button Operation(0..5).
+// Hover state of the play buttons Operation(0..5), the claim buttons and the two stock-phrase
+// tabs: True while the button shows its hover picture.
 inline std::array<bool, 6> g_OpHover{};
-// Design Tops of the lower table are given 100 pixels too low; the layouts subtract this.
-inline float g_sngTopShift = 100.0f;
+inline std::array<bool, 2> g_JiaofenHover{};
+inline bool g_bWord1Hover = false;
+inline bool g_bWord2Hover = false;
 
 // The Enter key of the chat box may send a line.
 inline bool g_bChatAllowed = true;
@@ -23,3 +25,6 @@ inline bool g_vAdError = false;
 
 // The four texts of the random seat-change display, 2 to 5 dots.
 inline std::array<QString, 4> g_ShuffleText{};
+
+// Design Tops of the lower table are given 100 pixels too low; the layouts subtract this.
+inline float g_sngTopShift = 100.0f;

@@ -98,8 +98,8 @@ TEST_F(TableResetTest, ClearsTheLastHandAndLeavesTheRest)
         EXPECT_EQ(f.lblBeishu->pos(), QPoint(50, 616));
 
         for (std::size_t p = 0; p < 4; ++p) {
-            EXPECT_EQ(g_TrickNow[p], TrickRow{}) << p;
-            EXPECT_EQ(g_TrickPrev[p], TrickRow{}) << p;
+            EXPECT_EQ(g_TrickNow[p], (std::array<std::int16_t, 18>{})) << p;
+            EXPECT_EQ(g_TrickPrev[p], (std::array<std::int16_t, 18>{})) << p;
             EXPECT_EQ(g_Seats[p].CardCount, 0) << p;
         }
         EXPECT_EQ(g_Bombs, (std::array<int, 18>{}));
