@@ -1,7 +1,8 @@
 #include "table/hand_display.h"
 
-#include "protocol/data.h"
 #include "rules/card_fields.h"
+#include "state/data.h"
+#include "state/seats.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"

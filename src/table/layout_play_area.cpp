@@ -1,7 +1,7 @@
 #include "table/layout_play_area.h"
 
-#include "protocol/data.h"
-#include "protocol/trick_state.h"
+#include "state/data.h"
+#include "state/trick_state.h"
 #include "table/layout_units.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"

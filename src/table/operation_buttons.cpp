@@ -1,8 +1,9 @@
 // The play buttons and the claim buttons of the table window. What acts on the game (play,
 // hint, pass, last trick, a claim) leaves the window as a signal; sort and reset selection are
 // the window's own.
-#include "protocol/data.h"
 #include "rules/cards.h"
+#include "state/data.h"
+#include "state/seats.h"
 #include "table/main_form.h"
 
 namespace {

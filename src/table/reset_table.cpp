@@ -1,9 +1,10 @@
 #include "table/reset_table.h"
 
-#include "protocol/connection_state.h"
-#include "protocol/data.h"
-#include "protocol/trick_state.h"
 #include "rules/cards.h"
+#include "state/connection_state.h"
+#include "state/data.h"
+#include "state/seats.h"
+#include "state/trick_state.h"
 #include "table/layout_units.h"
 #include "table/main_form.h"
 

@@ -3,9 +3,10 @@
 // move over a control is that control's, never the surface's; a click focuses the surface.
 #include "laid_out_table.h"
 
-#include "protocol/data.h"
-#include "protocol/game_operations.h"
-#include "protocol/window_signal_connections.h"
+#include "game/game_operations.h"
+#include "game/window_signal_connections.h"
+#include "state/data.h"
+#include "state/seats.h"
 
 #include <QApplication>
 #include <QMouseEvent>

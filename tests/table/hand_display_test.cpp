@@ -2,8 +2,9 @@
 // hand and its drawing, the optional move of a picture load and the file test.
 #include "laid_out_table.h"
 
-#include "protocol/data.h"
 #include "rules/card_fields.h"
+#include "state/data.h"
+#include "state/seats.h"
 #include "table/hand_display.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"

@@ -1,8 +1,9 @@
 #include "laid_out_table.h"
 
-#include "protocol/connection_settings.h"
-#include "protocol/data.h"
 #include "rules/card_fields.h"
+#include "state/connection_settings.h"
+#include "state/data.h"
+#include "state/seats.h"
 #include "table/hand_display.h"
 #include "table/layout_play_area.h"
 #include "table/layout_player_panels.h"

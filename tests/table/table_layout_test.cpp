@@ -3,9 +3,10 @@
 // table in play kept in the build folder.
 #include "laid_out_table.h"
 
-#include "protocol/data.h"
-#include "protocol/trick_state.h"
 #include "rules/card_fields.h"
+#include "state/data.h"
+#include "state/seats.h"
+#include "state/trick_state.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
 #include "table/scale.h"

@@ -2,9 +2,10 @@
 // and the reconnection's attempt count, which it keeps while a reconnection runs.
 #include "laid_out_table.h"
 
-#include "protocol/connection_state.h"
-#include "protocol/data.h"
-#include "protocol/trick_state.h"
+#include "state/connection_state.h"
+#include "state/data.h"
+#include "state/seats.h"
+#include "state/trick_state.h"
 #include "table/reset_table.h"
 
 #include <QApplication>
