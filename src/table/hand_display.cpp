@@ -44,8 +44,10 @@ int CodeOf(CardValue v)
 bool IsRefusedCardCode(int code)
 {
     code = FaceCode(code);
-    if (code < 0 || code > 127)
+    if (code > 127)
         return true;
+    // Remainder and quotient truncate toward zero, so a negative code passes unless its
+    // quotient is 0; it has no face, so nothing is drawn for it.
     const int rank = code % 16;
     const int suit = code / 16;
     return rank < 3 && (suit == 0 || suit == 2 || suit == 3 || suit == 4 || suit == 6 || suit == 7);

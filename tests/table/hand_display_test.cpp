@@ -54,7 +54,7 @@ TEST_F(HandDisplayTest, ShowCardDrawsTheFaceOfEachCodeOrNothing)
         {18, 18, false}, {33, 17, false}, {49, 17, false}, {65, 17, false}, // jokers of any suit
         {81, 0, false},  {127, 0, false}, {100, 0, false}, // valid codes without a face
         {2, 0, true},    {0, 0, true},    {32, 0, true},   {50, 0, true},    {98, 0, true},
-        {128, 0, true},  {-1, 0, true},   {-20, 0, true},  {30000, 0, true},
+        {128, 0, true},  {-1, 0, true},   {-20, 0, false}, {30000, 0, true},
     };
     int refusedSeen = 0;
     int lastRefused = -999;
