@@ -17,6 +17,7 @@
 #include "protocol/scheduler.h"
 #include "protocol/scheduler_state.h"
 #include "protocol/timer_slots.h"
+#include "protocol/window_signal_connections_chrome.h"
 #include "rules/cards.h"
 #include "table/command_line.h"
 #include "table/layout_play_area.h"
@@ -51,6 +52,7 @@ void MainForm::Form_Load()
     QPointer<MainForm> self(this);
     InstallProtocolHooks();
     WireProtocolTimers();
+    ConnectChromeWindowSignals(*this);
 
     // 1. One copy only. The lobby caption is still empty, so the restore does nothing.
     if (!platform::AcquireProgramLock()) {
@@ -232,7 +234,7 @@ void MainForm::SetUpSmallTable()
                            QRect(0, 0, Pic2->width(), Pic2->height()));
     }
     Pic1->setPixmap(table);
-    Pic1->lower();
+    LowerSurface();
 
     SetPointSize(Sysmsg[0], 8);
     SetPointSize(Sysmsg[1], 8);

@@ -7,6 +7,12 @@
 // Latch and hover state of each bottom-bar button AnNiu(0..8).
 inline std::array<bool, 9> g_ButtonDown{};
 inline std::array<bool, 9> g_AnNiuHover{};
+// Hover state of the play buttons Operation(0..5), the claim buttons and the two stock-phrase
+// tabs: True while the button shows its hover picture.
+inline std::array<bool, 6> g_OpHover{};
+inline std::array<bool, 2> g_JiaofenHover{};
+inline bool g_bWord1Hover = false;
+inline bool g_bWord2Hover = false;
 
 // The Enter key of the chat box may send a line.
 inline bool g_bChatAllowed = true;
