@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Idle cost of the client at the table: the scripted server accepts the login, the test lobby
 # starts the client on the offscreen platform (1280x1024 screen, framed window), and once the
-# client is logged in and waiting, the CPU time of the client and of an empty Qt window started
-# beside it is read from /proc over the same span. Prints both as a percentage of one core.
+# client is logged in and waiting, the CPU time of the client, of an empty Qt window and of an
+# empty window with a 50 ms timer (the scheduler's rate) started beside it is read from /proc
+# over the same span. Prints each as a percentage of one core.
 #
 #   bench/idle/idle_cpu.sh [BUILD_DIR] [SECONDS]     (defaults: build, 30)
 #   IDLE_PERF=file also records a perf profile of the client over the span.
@@ -63,6 +64,9 @@ pids+=("$client_pid")
 "$empty" &
 empty_pid=$!
 pids+=("$empty_pid")
+"$empty" --tick 50 &
+ticking_pid=$!
+pids+=("$ticking_pid")
 
 sleep 5 # both settle: the window is shown and painted, the login's work is done
 
@@ -70,17 +74,19 @@ ticks() { # utime + stime of a process, in clock ticks
   awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
 }
 hz=$(getconf CLK_TCK)
-c0=$(ticks "$client_pid"); e0=$(ticks "$empty_pid"); t0=$(date +%s.%N)
+c0=$(ticks "$client_pid"); e0=$(ticks "$empty_pid"); k0=$(ticks "$ticking_pid"); t0=$(date +%s.%N)
 if [ -n "${IDLE_PERF:-}" ]; then # a profile of the client over the span, for a look with perf report
-  perf record -q -g -o "$IDLE_PERF" -p "$client_pid" -- sleep "$seconds" 2>/dev/null
+  perf record -q --call-graph dwarf,16384 -o "$IDLE_PERF" -p "$client_pid" -- sleep "$seconds" 2>/dev/null
 else
   sleep "$seconds"
 fi
-c1=$(ticks "$client_pid"); e1=$(ticks "$empty_pid"); t1=$(date +%s.%N)
+c1=$(ticks "$client_pid"); e1=$(ticks "$empty_pid"); k1=$(ticks "$ticking_pid"); t1=$(date +%s.%N)
 
-awk -v c="$((c1 - c0))" -v e="$((e1 - e0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" 'BEGIN {
+awk -v c="$((c1 - c0))" -v e="$((e1 - e0))" -v k="$((k1 - k0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" 'BEGIN {
   span = t1 - t0
   printf "idle over %.1f s (offscreen, 1280x1024):\n", span
   printf "  client at the table  %6.2f %% of a core (%d ticks)\n", 100 * c / hz / span, c
   printf "  empty Qt window      %6.2f %% of a core (%d ticks)\n", 100 * e / hz / span, e
+  printf "  empty window, 50 ms  %6.2f %% of a core (%d ticks): an empty timer at the\n", 100 * k / hz / span, k
+  printf "                                 scheduler\x27s rate\n"
 }'
