@@ -4,7 +4,7 @@
 // control's: labels on the surface keep their moves from the surface.
 #include "table/hover_pictures.h"
 
-#include "protocol/data.h"
+#include "state/data.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"

@@ -71,8 +71,6 @@ VosSetForm::VosSetForm(QWidget *owner) : QWidget(owner)
         connect(Command1[std::size_t(i)], &ImageControl::Click, this,
                 [this, i] { Command1_Click(i); });
     }
-    if (auto *table = qobject_cast<MainForm *>(owner))
-        connect(this, &VosSetForm::MusicSwitched, table, &MainForm::MusicSwitched);
 }
 
 void VosSetForm::Form_Load()

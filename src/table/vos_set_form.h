@@ -6,7 +6,8 @@
 // is on, "蓝底" while the table is green, "绿底" while it is blue.
 //
 // Switching the music is the game's business: the dialog sets g_bMusicOn and reports the change
-// with MusicSwitched, which the table window passes on as its own signal.
+// with MusicSwitched, which the table window passes on as its own signal (its VosSet reference
+// connects the two at each load).
 #include "table/image_control.h"
 
 #include <QWidget>

@@ -2,9 +2,9 @@
 // pictures are set only where they differ. Paints are counted on the real widgets.
 #include "chrome_test_support.h"
 
-#include "protocol/data.h"
-#include "protocol/scheduler.h"
-#include "protocol/scheduler_state.h"
+#include "state/data.h"
+#include "game/scheduler.h"
+#include "game/scheduler_state.h"
 #include "protocol/timer_slots.h"
 #include "table/label_updates.h"
 #include "table/picture_ids.h"

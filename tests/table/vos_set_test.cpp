@@ -4,7 +4,7 @@
 #include "chrome_test_support.h"
 
 #include "platform/windows_path.h"
-#include "protocol/window_signal_connections_chrome.h"
+#include "game/window_signal_connections_chrome.h"
 #include "recording_sound_device.h"
 #include "table/picture_ids.h"
 #include "table/scale.h"

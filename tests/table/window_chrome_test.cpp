@@ -3,8 +3,8 @@
 // strip, and the hover pictures of the table's buttons driven by real enter and move events.
 #include "chrome_test_support.h"
 
-#include "protocol/connection_settings.h"
-#include "protocol/data.h"
+#include "state/connection_settings.h"
+#include "state/data.h"
 #include "table/hover_pictures.h"
 #include "table/picture_ids.h"
 #include "table/scale.h"

@@ -4,7 +4,7 @@
 #include "chrome_test_support.h"
 
 #include "anigif/uc_ani_gif.h"
-#include "protocol/data.h"
+#include "state/data.h"
 #include "table/sound.h"
 #include "table/table_state.h"
 
