@@ -230,9 +230,9 @@ public:
     PageServer()
     {
         server_.listen(QHostAddress::LocalHost);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
             while (QTcpSocket *s = server_.nextPendingConnection()) {
-                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
                     const bool missing = s->readAll().startsWith("GET /missing");
                     const QByteArray page = "<p>operator page</p>";
                     s->write(missing ? QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: "
