@@ -6,6 +6,7 @@
 #include "game/lobby_link.h"
 #include "state/data.h"
 #include "table/main_form.h"
+#include "table/table_state.h"
 
 namespace {
 
@@ -71,4 +72,6 @@ void ClearSessionOnLeave()
 void ClearPhraseTabHoverOnLeave()
 {
     Report("ClearPhraseTabHoverOnLeave");
+    g_bWord1Hover = false;
+    g_bWord2Hover = false;
 }

@@ -17,6 +17,7 @@
 #include "state/data.h"
 #include "state/player_state_reset.h"
 #include "state/seats.h"
+#include "table/label_updates.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
@@ -24,8 +25,6 @@
 #include "table/sound.h"
 #include "table/sound_files.h"
 #include "table/table_state.h"
-
-#include <QPalette>
 
 #include <climits>
 
@@ -67,12 +66,11 @@ bool On(int k)
     return g_TimerOn[std::size_t(k)];
 }
 
+// A tick that changes nothing paints nothing: the label is set only where it differs.
 void ShowCountdown(MainForm &form, unsigned rgb)
 {
-    form.Number->setText(QString::number(g_nCountdown));
-    QPalette palette = form.Number->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgb(rgb));
-    form.Number->setPalette(palette);
+    SetLabelText(form.Number, QString::number(g_nCountdown));
+    SetLabelColour(form.Number, QColor::fromRgb(rgb));
 }
 
 void HideClock(MainForm &form)
@@ -83,7 +81,7 @@ void HideClock(MainForm &form)
 
 void LoadButtonPicture(int resIndex, QLabel *button)
 {
-    LoadGifResource(PictureId(g_ButtonRes, resIndex), QStringLiteral("GIF"), button);
+    ShowGifPicture(PictureId(g_ButtonRes, resIndex), button);
 }
 
 // --- The slots ---

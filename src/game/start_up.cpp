@@ -9,6 +9,7 @@
 #include "game/scheduler_state.h"
 #include "game/table_window_events.h"
 #include "game/window_signal_connections.h"
+#include "game/window_signal_connections_chrome.h"
 #include "platform/end_program.h"
 #include "platform/message_box.h"
 #include "platform/program_arguments.h"
@@ -49,6 +50,7 @@ void MainForm::Form_Load()
     WireProtocolTimers();
     ConnectTableWindow(*this);
     ConnectWindowSignals(*this);
+    ConnectChromeWindowSignals(*this);
 
     // 1. One copy only. The lobby caption is still empty, so the restore does nothing.
     if (!platform::AcquireProgramLock()) {

@@ -78,6 +78,10 @@ MainForm::MainForm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Frameless
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("kelto"));
     BuildDesign();
+    LoadDesignPictures();
+    WireChrome();
+    WireHoverPictures();
+    WireWindowTimers();
 }
 
 MainForm::~MainForm()

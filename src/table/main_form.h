@@ -25,6 +25,7 @@
 #include "table/score_form.h"
 #include "table/table_state.h"
 #include "table/talk_form.h"
+#include "table/vos_set_form.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -199,6 +200,9 @@ public:
         connect(&f, &OtherExitForm::StayChosen, this, &MainForm::OtherExitStayChosen);
     }};
     FormRef<ReconnectForm> frmReconnect{this};
+    FormRef<VosSetForm> VosSet{this, [this](VosSetForm &f) {
+        connect(&f, &VosSetForm::MusicSwitched, this, &MainForm::MusicSwitched);
+    }};
 
     // --- Flags of the form ---
 
@@ -206,6 +210,59 @@ public:
     bool m_bCaptionRest = false;
     // A Backspace was typed inside the whisper prefix of the chat box.
     bool m_bPrefixCut = false;
+
+    // --- Window chrome, hover pictures, window timers and web panes ---
+    // (window_chrome.cpp, hover_pictures.cpp, window_timers.cpp, web_panes.cpp)
+
+    // The close and minimise pictures; the handlers act for element 0 only. Buttons are
+    // Qt::MouseButton values.
+    void ImgClose_Click(int index);
+    void ImgClose_MouseDown(int index, int button);
+    void ImgClose_MouseMove(int index);
+    void ImgClose_MouseUp(int index, int button);
+    void ImgMin_Click(int index);
+    void ImgMin_MouseDown(int index, int button);
+    void ImgMin_MouseMove(int index);
+    void ImgMin_MouseUp(int index, int button);
+    // The drag strip and the window's own background.
+    void LbMove_MouseDown(int button);
+    void LbMove_MouseMove();
+    void Form_MouseMove();
+    // Hover pictures, and the surfaces that restore the normal ones.
+    void AnNiu_MouseMove(int index);
+    void Operation_MouseMove(int index);
+    void btnJiaofen_MouseMove(int index);
+    void imgword1_MouseMove();
+    void imgword2_MouseMove();
+    void Pic1_MouseMove();
+    void imgDilan_MouseMove();
+    void imgLocation_MouseMove();
+    void Imgwealth_MouseMove();
+    void lbwealth_MouseMove();
+    // Sends the table surface Pic1 to the back of the window. The close and minimise pictures
+    // stay in front of it when the frame is painted; the other title-bar controls, and all of
+    // them without a frame, stay behind it as the design stacks them.
+    void LowerSurface();
+    // The leave confirmation frmExit: hidden when shown, else shown centred and topmost.
+    void ToggleExitConfirmation();
+
+    void trmForUc_Timer();
+    void trmMovePai_Timer();
+    void Timerformer_Timer();
+    void TimerChat_Timer();
+
+    void WebBrowser1_DocumentComplete();
+    void WebBrowser1_NavigateError();
+    void WebBrowser1_DownloadComplete();
+    void WebBrowser2_NavigateError();
+    void WebBrowser2_DownloadComplete();
+    // False: the first pane's page shows no context menu.
+    bool M_Dom_oncontextmenu();
+
+    // Element index of the card picture array of screen position p (cardImage<p>), or null.
+    ImageControl *CardPicture(int p, int index) const;
+    // The deal's flying card imgCardMove, or null.
+    QWidget *FlyingCard() const;
 
 signals:
     // The window is shown or restored (Form_Resize): the lobby's window goes down.
@@ -215,8 +272,12 @@ signals:
     void ExitStayChosen();
     void OtherExitLeaveChosen();
     void OtherExitStayChosen();
+    // The sound settings switched the background music on or off.
+    void MusicSwitched(bool on);
 
 protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -231,9 +292,18 @@ private:
     void ConnectDecisionButtons();
     void SetUpSmallTable();
     void NoteWindowState();
+    void WireChrome();
+    void WireHoverPictures();
+    void WireWindowTimers();
+    void LoadDesignPictures();
+    void PlaceChrome();
+    bool HoverEventFilter(QObject *watched, QEvent *event);
 
     platform::WindowListener *listener_ = nullptr;
     ShownState shownState_ = ShownState::Hidden;
+    // The drag strip moves the window itself where the platform has no system move.
+    bool dragging_ = false;
+    QPoint dragOffset_;
 };
 
 // The one reference to the table window; null before it is created and after it is gone.

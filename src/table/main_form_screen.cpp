@@ -58,7 +58,7 @@ void MainForm::SetUpSmallTable()
                            QRect(0, 0, Pic2->width(), Pic2->height()));
     }
     Pic1->setPixmap(table);
-    Pic1->lower();
+    LowerSurface();
 
     SetPointSize(Sysmsg[0], 8);
     SetPointSize(Sysmsg[1], 8);

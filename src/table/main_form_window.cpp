@@ -62,6 +62,7 @@ void MainForm::Form_Unload()
     Hero.Unload();
     Score.Unload();
     Talk.Unload();
+    VosSet.Unload();
     frmOtherExit.Unload();
     frmReconnect.Unload();
     listener_->Stop();

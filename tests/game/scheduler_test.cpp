@@ -287,9 +287,16 @@ TEST_F(Scheduler, TheChatButtonBlinksEightTimes400MsApartEndingNormal)
     Tick(7);
     EXPECT_TRUE(PicturesOf(QStringLiteral("AnNiu(1)")).empty());
     Tick(1 + 8 * 8);
+    // The last step sets the normal picture the button already shows: it is not loaded again.
     EXPECT_EQ(PicturesOf(QStringLiteral("AnNiu(1)")),
-              (std::vector<int>{lit, normal, lit, normal, lit, normal, lit, normal, normal}));
+              (std::vector<int>{lit, normal, lit, normal, lit, normal, lit, normal}));
     EXPECT_FALSE(g_TimerOn[kSlotChatBlink]);
+    // A picture put on the button some other way is replaced by the next blink's normal one.
+    Form().AnNiu[1]->setPixmap(QPixmap());
+    g_nBlinkCount = 0;
+    Arm(kSlotChatBlink);
+    Tick(8);
+    EXPECT_EQ(PicturesOf(QStringLiteral("AnNiu(1)")).back(), normal);
 }
 
 // --- Claim countdown ---
