@@ -4,6 +4,7 @@
 #include "connection_test_support.h"
 
 #include "blocks.h"
+#include "platform/clock.h"
 #include "platform/socket.h"
 #include "platform/window_listener.h"
 #include "protocol/connection_settings.h"
@@ -78,7 +79,7 @@ protected:
     }
     std::vector<std::uint32_t> Posted()
     {
-        peers::RunEventsFor(200);
+        EXPECT_TRUE(Lobby().Sync());
         std::vector<std::uint32_t> out;
         for (const LobbyLine &l : Lobby().Messages())
             if (!l.send)
@@ -200,8 +201,14 @@ TEST_F(LobbyLink, AfterAReconnectionLeavingWaitsEightTenthsOfASecond)
 TEST_F(LobbyLink, ACloseRequestWithTheLinkDownClearsTheTableWithoutWaiting)
 {
     g_TimerOn[kSlotLinkWatch] = true;
-    const qint64 took = Request(kLobbyCloseRequest);
-    EXPECT_LT(took, 400);
+    // On a driven clock that moves 10 ms at each reading: a wait reads it until its time has
+    // passed, so the 0.4 s leave wait or the socket close wait would move it by their length,
+    // however fast or slow the machine is.
+    std::uint32_t now = 0;
+    platform::SetTickSourceForTesting([&now] { return now += 10; });
+    Request(kLobbyCloseRequest);
+    platform::SetTickSourceForTesting(nullptr);
+    EXPECT_LT(now, 400u) << "the request waited on the clock";
     EXPECT_FALSE(g_TimerOn[kSlotLinkWatch]);
     EXPECT_EQ(Posted(), std::vector<std::uint32_t>{kLobbyTableClosed});
 }
