@@ -47,7 +47,8 @@ protected:
             g_TimerOn[std::size_t(k)] = true;
         Form().TimerBong->start();
     }
-    // Runs a request and returns how long it took in ms.
+    // Runs a request and returns how long it took in ms. The leave waits are lower bounds; the
+    // upper ones leave a loaded machine 2.5 s and only catch a wait of another length.
     qint64 Request(std::uint32_t msg)
     {
         QElapsedTimer clock;
