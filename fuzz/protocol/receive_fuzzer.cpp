@@ -4,7 +4,6 @@
 //
 // Input: the last byte is the ring position to start at, the four before it seed the cuts, the
 // hold switches and the field bounds; the rest is the stream.
-#include "protocol/data.h"
 #include "protocol/instruction_block.h"
 #include "protocol/protocol_hooks.h"
 #include "protocol/receive.h"

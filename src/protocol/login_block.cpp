@@ -1,6 +1,5 @@
 #include "protocol/login_block.h"
 
-#include "protocol/data.h"
 #include "protocol/single_byte_codes.h"
 
 #include <algorithm>

@@ -7,10 +7,17 @@
 
 #include <QString>
 
+#include <array>
+#include <cstdint>
+
 inline constexpr int kLoginAccountFirst = 16;
 inline constexpr int kLoginAccountLast = 31; // 16 bytes
 inline constexpr int kLoginCredentialFirst = 32;
 inline constexpr int kLoginCredentialLast = 259; // 228 bytes, up to the reconnect tag
+
+// The reconnect tag of the last received block but a reconnection reply, and the thread number.
+inline std::array<std::uint8_t, 2> g_ReconnectTag{};
+inline std::int32_t g_nThreadNo = 0;
 
 // The block sent at every connection: the login, or the reconnect block once rewritten.
 inline InstructionBlock g_LoginBlock{};

@@ -2,7 +2,6 @@
 
 #include "platform/end_program.h"
 #include "platform/trace.h"
-#include "protocol/data.h"
 #include "protocol/protocol_hooks.h"
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"

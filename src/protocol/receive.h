@@ -3,6 +3,12 @@
 // into the proxy reply buffer), and whole blocks out of the ring for the dispatcher.
 #include <QByteArray>
 
+// Arriving bytes go to the receive ring; False only while the SOCKS5 handshake runs (its
+// replies go to g_ProxyBuf).
+inline bool g_bGameMode = true;
+// Departure reports (instruction 21) are not dispatched while the result is being collected.
+inline bool g_bHoldLeave = false;
+
 // The socket's data event hands every arrival here, in arrival order. In game mode the bytes go
 // to g_RecvRing and slot 1 is armed; otherwise they go to g_ProxyBuf and the proxy reply
 // handler runs once. A ring or buffer that fills up restores the lobby window and ends the

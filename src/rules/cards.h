@@ -1,9 +1,7 @@
 #pragma once
 // Cards, seats and plays: the encodings every part of the client shares, and the module-level
-// records of the hands, the readings of a selection and the play to beat. Plain data that lives
-// for the whole run; everything runs on the one UI thread.
-#include <QString>
-
+// records of the readings of a selection and the play to beat. Plain data that lives for the
+// whole run; everything runs on the one UI thread. The seat records are in state/seats.h.
 #include <array>
 #include <cstdint>
 
@@ -33,17 +31,6 @@ struct CardSlot
     int PicIndex = 0;
 };
 
-// The hand and table place of one screen position (0 bottom/local, 1 left, 2 top, 3 right).
-struct SeatRecord
-{
-    QString Name;
-    std::uint8_t SeatBit = 0;
-    int OriginX = 0;
-    int OriginY = 0;
-    std::array<CardSlot, 33> Cards{};
-    int CardCount = 0;
-};
-
 // A reading of a set of cards as a play: field 0 the type, 1..5 the ranks the wild cards stand
 // for in the order used, 6.. the rank of every card in play order.
 constexpr int kPlayInfoRows = 10;
@@ -52,11 +39,6 @@ constexpr int kHintRows = 31;
 constexpr int kHintFields = 26;
 using PlayReading = std::array<std::int32_t, kPlayInfoFields>;
 using HintReading = std::array<std::int32_t, kHintFields>;
-
-inline std::array<SeatRecord, 4> g_Seats{};
-
-// The resting Top of the local hand's pictures: a card whose Top is above it is raised.
-inline int g_nHandTop = 0;
 
 // The readings of the raised cards (play recognition).
 inline std::array<PlayReading, kPlayInfoRows> g_PlayInfo{};

@@ -2,7 +2,6 @@
 // Screen positions of the seats: 0 bottom (the local player), 1 left, 2 top, 3 right. The server
 // names a seat by its bit (1, 2, 4, 8); the position counts seats on from the local one.
 #include "rules/bit_index.h"
-#include "rules/cards.h"
 
 // The position of seatBit seen from the seat localSeatBit. Always 0..3, also for bytes that are
 // no seat bit, so the result can index the per-seat tables.
@@ -10,10 +9,4 @@ constexpr int ScreenPosition(int seatBit, int localSeatBit)
 {
     const int p = (BitToIndex(seatBit) - BitToIndex(localSeatBit) + 4) % 4;
     return p < 0 ? p + 4 : p;
-}
-
-// Seen from the local seat (g_Seats[0].SeatBit, 0 until the first player information).
-inline int ScreenPosition(int seatBit)
-{
-    return ScreenPosition(seatBit, g_Seats[0].SeatBit);
 }

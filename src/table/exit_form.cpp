@@ -1,7 +1,6 @@
 #include "table/exit_form.h"
 
-#include "protocol/data.h"
-#include "protocol/leave_table.h"
+#include "state/data.h"
 #include "table/dialog_support.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
@@ -41,10 +40,10 @@ void ExitForm::Form_Load()
 
 void ExitForm::pbCancel_Click()
 {
-    frmExit_pbCancel_Click();
+    emit StayChosen();
 }
 
 void ExitForm::pbCloseMe_Click()
 {
-    frmExit_pbCloseMe_Click();
+    emit LeaveChosen();
 }

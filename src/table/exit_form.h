@@ -1,6 +1,7 @@
 #pragma once
 // The exit confirmation "退出": leave the table (pbCloseMe) or stay (pbCancel). It warns of the
-// penalty while a game runs for a seated player.
+// penalty while a game runs for a seated player. The choice leaves it as a signal; the game acts
+// on it.
 #include "table/image_control.h"
 
 #include <QLabel>
@@ -21,4 +22,8 @@ public:
     QLabel *Label2 = nullptr; // "游戏正在进行，逃跑会扣分！"
     ImageControl *pbCloseMe = nullptr;
     ImageControl *pbCancel = nullptr;
+
+signals:
+    void LeaveChosen(); // pbCloseMe
+    void StayChosen();  // pbCancel
 };

@@ -1,8 +1,7 @@
 #include "table/main_form.h"
 
 #include "platform/window_listener.h"
-#include "protocol/data.h"
-#include "protocol/receive.h"
+#include "state/data.h"
 #include "table/sound.h"
 #include "table/window_procedure.h"
 
@@ -90,7 +89,7 @@ void MainForm::BuildDesign()
 
     Winsock1 = new platform::Socket(this);
     Winsock1->setObjectName(QStringLiteral("Winsock1"));
-    Winsock1->OnDataArrival([this](qint64) { ReceiveArrival(Winsock1->GetData()); });
+    // The game hands the arrivals to the receive ring (ConnectTableWindow).
     // The peer's close only closes our end; the scheduler's link watch notices the lost link.
     Winsock1->OnClose([this] { Winsock1->Close(); });
 

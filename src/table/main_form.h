@@ -2,7 +2,9 @@
 // The table window MainForm: the borderless window that holds the table surface Pic1 and every
 // control of the table, its timers, its socket Winsock1 and the dialogs it owns. The game and
 // protocol code reach the controls directly through the one global reference g_MainForm, as
-// public members named as the window's design names them.
+// public members named as the window's design names them. The window never calls the game: what
+// the player does to it that acts on the game leaves it as one of its signals, which the game
+// connects at start-up.
 //
 // Control arrays are std::arrays of widgets owned by the window (Qt parents). Every element
 // exists from construction on, the further ones as hidden copies of element 0 as the design
@@ -146,8 +148,14 @@ public:
     FormRef<HeroForm> Hero{this};
     FormRef<ScoreForm> Score{this};
     FormRef<TalkForm> Talk{this};
-    FormRef<ExitForm> frmExit{this};
-    FormRef<OtherExitForm> frmOtherExit{this};
+    FormRef<ExitForm> frmExit{this, [this](ExitForm &f) {
+        connect(&f, &ExitForm::LeaveChosen, this, &MainForm::ExitLeaveChosen);
+        connect(&f, &ExitForm::StayChosen, this, &MainForm::ExitStayChosen);
+    }};
+    FormRef<OtherExitForm> frmOtherExit{this, [this](OtherExitForm &f) {
+        connect(&f, &OtherExitForm::LeaveChosen, this, &MainForm::OtherExitLeaveChosen);
+        connect(&f, &OtherExitForm::StayChosen, this, &MainForm::OtherExitStayChosen);
+    }};
     FormRef<ReconnectForm> frmReconnect{this};
 
     // --- Flags of the form ---
@@ -156,6 +164,15 @@ public:
     bool m_bCaptionRest = false;
     // A Backspace was typed inside the whisper prefix of the chat box.
     bool m_bPrefixCut = false;
+
+signals:
+    // The window is shown or restored (Form_Resize): the lobby's window goes down.
+    void Restored();
+    // The exit confirmation's and the notice window's choices.
+    void ExitLeaveChosen();
+    void ExitStayChosen();
+    void OtherExitLeaveChosen();
+    void OtherExitStayChosen();
 
 protected:
     void showEvent(QShowEvent *event) override;

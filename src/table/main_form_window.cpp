@@ -4,8 +4,7 @@
 
 #include "platform/end_program.h"
 #include "platform/window_listener.h"
-#include "protocol/data.h"
-#include "protocol/lobby_link.h"
+#include "state/data.h"
 #include "table/sound.h"
 #include "table/window_procedure.h"
 
@@ -46,7 +45,7 @@ void MainForm::Form_Resize()
     platform::TraceWindow(platform::WindowShowState::Normal);
     raise();
     activateWindow();
-    MinimizeLobbyWindow(); // ends the program when the lobby window has gone
+    emit Restored(); // the lobby link ends the program when the lobby window has gone
     if (g_bHiddenAuto) {
         g_bHidden = false;
         g_bHiddenAuto = false;

@@ -1,7 +1,6 @@
 #include "table/other_exit_form.h"
 
 #include "platform/trace_events.h"
-#include "protocol/leave_table.h"
 #include "table/dialog_support.h"
 
 #include <QPainter>
@@ -62,10 +61,10 @@ void OtherExitForm::ShowNotice(const QString &text)
 
 void OtherExitForm::imgOK_Click()
 {
-    frmOtherExit_imgOK_Click();
+    emit LeaveChosen();
 }
 
 void OtherExitForm::imgCancel_Click()
 {
-    frmOtherExit_imgCancel_Click();
+    emit StayChosen();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The notice window "退出": a text its caller sets into Label1, and leave the table (imgOK) or
-// stay (imgCancel). The two button pictures are the window's own.
+// stay (imgCancel). The two button pictures are the window's own. The choice leaves it as a
+// signal; the game acts on it.
 #include "table/image_control.h"
 
 #include <QLabel>
@@ -22,4 +23,8 @@ public:
     QLabel *Label1 = nullptr;
     ImageControl *imgOK = nullptr;
     ImageControl *imgCancel = nullptr;
+
+signals:
+    void LeaveChosen(); // imgOK
+    void StayChosen();  // imgCancel
 };

@@ -8,6 +8,4 @@ ReconnectForm::ReconnectForm(QWidget *owner) : QWidget(owner)
     TimerReconnect->setInterval(1);
     TimerCount = new QTimer(this);
     TimerCount->setInterval(3000);
-    connect(TimerReconnect, &QTimer::timeout, this, &ReconnectForm::TimerReconnect_Timer);
-    connect(TimerCount, &QTimer::timeout, this, &ReconnectForm::TimerCount_Timer);
 }

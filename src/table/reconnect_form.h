@@ -1,6 +1,7 @@
 #pragma once
 // The reconnection worker frmReconnect: a window that is loaded hidden and never shown; its two
-// timers run the reconnection attempts. Its handlers are defined with the reconnection code.
+// timers run the reconnection attempts. Its handlers are defined with the reconnection code
+// (game/reconnection.cpp), whose Form_Load connects the timers to them.
 #include <QTimer>
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 // The login block and its rewrite into the reconnect block.
-#include "protocol/data.h"
 #include "protocol/login_block.h"
+#include "state/data.h"
 
 #include <gtest/gtest.h>
 

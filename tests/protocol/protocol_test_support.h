@@ -1,10 +1,10 @@
 #pragma once
 // Helpers for the ring tests: a clean protocol state per test and recognisable blocks.
-#include "protocol/data.h"
 #include "protocol/protocol_hooks.h"
 #include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"
+#include "state/data.h"
 
 #include <QByteArray>
 

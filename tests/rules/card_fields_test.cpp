@@ -1,6 +1,7 @@
 #include "rules/card_fields.h"
-#include "rules/hand_pic_index.h"
 #include "rules/seat_position.h"
+#include "state/hand_pic_index.h"
+#include "state/seats.h"
 
 #include "card_notation.h"
 

@@ -3,10 +3,12 @@
 // away mode, the socket's arrivals and the unload.
 #include "trace_capture.h"
 
-#include "protocol/connection_settings.h"
-#include "protocol/data.h"
+#include "game/table_window_events.h"
+#include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"
+#include "state/connection_settings.h"
+#include "state/data.h"
 #include "table/main_form.h"
 #include "table/sound.h"
 
@@ -57,6 +59,8 @@ protected:
         SetSoundDeviceFactory([] { return std::unique_ptr<platform::SoundDevice>(); });
         form = std::make_unique<MainForm>();
         g_MainForm = form.get();
+        // Some cases check what the game does with the window's events.
+        ConnectTableWindow(*form);
         form->setGeometry(0, 0, 1024, 768);
     }
     void TearDown() override

@@ -1,0 +1,58 @@
+#include "game/dispatcher.h"
+
+#include "game/instruction_handlers.h"
+#include "protocol/login_block.h"
+#include "state/data.h"
+
+void HandleInstruction(InstructionBlock &msg)
+{
+    const std::uint8_t instr = msg.Instruction();
+    // The reconnection reply is the one block whose tag does not replace the kept one.
+    if (instr != InstrReconnectReply) {
+        g_ReconnectTag[0] = msg[kReconnectTagByte];
+        g_ReconnectTag[1] = msg[kReconnectTagByte + 1];
+    }
+    switch (instr) {
+    case InstrDeal:
+        HandleDeal(msg);
+        break;
+    case InstrBidTurn:
+        HandleBidTurn(msg);
+        break;
+    case InstrVexar:
+        HandleVexar(msg);
+        break;
+    case InstrPlayReport:
+        HandlePlayReport(msg);
+        break;
+    case InstrSeatResult:
+        HandleSeatResult(msg);
+        break;
+    case InstrTableState:
+        HandleTableState(msg);
+        break;
+    case InstrLoginReply:
+        HandleLoginReply(msg);
+        break;
+    case InstrChat:
+        ShowChatMessage(msg);
+        break;
+    case InstrPlayerInfo:
+        HandlePlayerInfo(msg);
+        break;
+    case InstrPlayerLeft:
+        HandlePlayerLeft(msg);
+        break;
+    case InstrNotice:
+        HandleNotice(msg);
+        break;
+    case InstrPlayerReady:
+        HandlePlayerReady(msg);
+        break;
+    case InstrReconnectReply:
+        HandleReconnectReply(msg);
+        break;
+    default:
+        break;
+    }
+}

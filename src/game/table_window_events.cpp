@@ -1,0 +1,23 @@
+#include "game/table_window_events.h"
+
+#include "game/leave_table.h"
+#include "game/lobby_link.h"
+#include "protocol/receive.h"
+#include "table/main_form.h"
+
+void ConnectTableWindow(MainForm &form)
+{
+    static const char *const kConnected = "morvaskGameConnected";
+    if (form.property(kConnected).toBool())
+        return;
+    form.setProperty(kConnected, true);
+    platform::Socket *socket = form.Winsock1;
+    socket->OnDataArrival([socket](qint64) { ReceiveArrival(socket->GetData()); });
+    QObject::connect(&form, &MainForm::Restored, &form, [] { MinimizeLobbyWindow(); });
+    QObject::connect(&form, &MainForm::ExitLeaveChosen, &form, [] { frmExit_pbCloseMe_Click(); });
+    QObject::connect(&form, &MainForm::ExitStayChosen, &form, [] { frmExit_pbCancel_Click(); });
+    QObject::connect(&form, &MainForm::OtherExitLeaveChosen, &form,
+                     [] { frmOtherExit_imgOK_Click(); });
+    QObject::connect(&form, &MainForm::OtherExitStayChosen, &form,
+                     [] { frmOtherExit_imgCancel_Click(); });
+}

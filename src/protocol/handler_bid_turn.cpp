@@ -1,5 +1,0 @@
-// The handler of the claim turn (instruction number in instruction_handlers.h). It is built with
-// the game's display; until then the block is taken from the ring and left unread.
-#include "protocol/instruction_handlers.h"
-
-void HandleBidTurn(InstructionBlock & /*msg*/) {}

@@ -1,0 +1,391 @@
+// The SOCKS5 handshake on the table socket, against the scripted proxy in each of its fault
+// modes and against a real microsocks.
+#include "connection_test_support.h"
+
+#include "blocks.h"
+#include "microsocks.h"
+#include "game/install_hooks.h"
+#include "game/lobby_link.h"
+#include "game/proxy_handshake.h"
+#include "platform/message_box.h"
+#include "platform/socket.h"
+#include "protocol/login_block.h"
+#include "protocol/receive.h"
+#include "protocol/ring_buffers.h"
+#include "protocol/timer_slots.h"
+#include "state/connection_settings.h"
+#include "state/connection_state.h"
+#include "state/data.h"
+#include "state/link_settings.h"
+#include "socks5_proxy.h"
+#include "table/main_form.h"
+#include "table_server.h"
+#include "wait.h"
+
+#include <QElapsedTimer>
+#include <QTcpSocket>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kUser = QStringLiteral("table-user");
+const QString kPassword = QStringLiteral("Pw-9f3k2xq"); // must never reach the trace
+
+class Proxy : public TableTest
+{
+protected:
+    void SetUp() override
+    {
+        TableTest::SetUp();
+        InstallProtocolHooks();
+        ASSERT_TRUE(server_.Listen());
+        ASSERT_TRUE(proxy_.Listen());
+        g_nProxyType = kProxyTypeSocks5;
+        g_ServerAddr = {QStringLiteral("127.0.0.1"), server_.Port()};
+        g_ProxyAddr = {QStringLiteral("127.0.0.1"), proxy_.Port()};
+        g_ProxyLogin.User = kUser;
+        g_ProxyLogin.Password = kPassword;
+        script_.user = kUser.toLatin1();
+        script_.password = kPassword.toLatin1();
+        ASSERT_EQ(BuildLoginBlock(QStringLiteral("alice"), QStringLiteral("cred")),
+                  LoginBlockResult::Built);
+        platform::SetMessageBoxHookForTesting(
+            [this](const QString &text, const QString &) { boxes_ << text; });
+        saved_ = {g_nProxyConnectTimeoutMs, g_nProxyReplyTimeoutMs};
+    }
+    void TearDown() override
+    {
+        g_nProxyConnectTimeoutMs = saved_.first;
+        g_nProxyReplyTimeoutMs = saved_.second;
+        TableTest::TearDown();
+    }
+
+    platform::Socket &Sock() { return *Form().Winsock1; }
+
+    // Starts the handshake; returns once the tunnel stands or the handshake has failed.
+    void Handshake(int waitMs = 5000)
+    {
+        proxy_.SetScript(script_);
+        ConnectViaProxy(Sock());
+        peers::WaitUntil([&] { return g_bGameMode || !boxes_.isEmpty(); }, waitMs);
+    }
+    void ExpectTunnel()
+    {
+        ASSERT_TRUE(g_bGameMode) << boxes_.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(boxes_.isEmpty());
+        EXPECT_EQ(Sock().State(), platform::sckConnected);
+        ASSERT_TRUE(server_.WaitForInstruction(InstrLogin, 3000));
+        EXPECT_EQ(ReceivedBlocks(server_, InstrLogin).front(), g_LoginBlock);
+        EXPECT_TRUE(Form().TimerBong->isActive());
+        EXPECT_TRUE(g_bLoginPending);
+        EXPECT_TRUE(g_TimerOn[kSlotLinkWatch]);
+        ASSERT_EQ(Form().Sysmsg[0]->count(), 1);
+        EXPECT_EQ(Form().Sysmsg[0]->item(0)->text(), kProxyTunnelUp);
+        EXPECT_TRUE(Lobby().WaitFor(kLobbyLoginSent));
+    }
+    void ExpectFailure(const QString &text, int step)
+    {
+        EXPECT_EQ(boxes_, QStringList{text});
+        EXPECT_EQ(Sock().State(), platform::sckClosed);
+        EXPECT_FALSE(g_bGameMode);
+        EXPECT_EQ(g_nProxyStep, step);
+        EXPECT_TRUE(g_TimerOn[kSlotLinkWatch]) << "the link watch sees the closed socket";
+        peers::RunEventsFor(100);
+        EXPECT_TRUE(server_.ReceivedWith(InstrLogin).empty());
+        // A second look later finds no second box: the closed handshake judges nothing more.
+        peers::RunEventsFor(g_nProxyReplyTimeoutMs + 100);
+        EXPECT_EQ(boxes_.size(), 1);
+    }
+    const peers::ProxySession &Session(int i = 0) { return *proxy_.Sessions().at(std::size_t(i)); }
+
+    peers::TableServer server_;
+    peers::Socks5Proxy proxy_;
+    peers::ProxyScript script_;
+    QStringList boxes_;
+    std::pair<int, int> saved_;
+};
+
+TEST_F(Proxy, UserAndPasswordThenTheConnectRequestThenTheLoginThroughTheTunnel)
+{
+    Handshake();
+    ExpectTunnel();
+    EXPECT_EQ(Session().greeting, QByteArray::fromHex("05020002"));
+    EXPECT_EQ(Session().authRequest, "\x01\x0a" + kUser.toLatin1() + "\x0a" + kPassword.toLatin1());
+    QByteArray connect = QByteArray::fromHex("050100017f000001");
+    connect.append(char(server_.Port() >> 8)).append(char(server_.Port() & 0xFF));
+    EXPECT_EQ(Session().connectRequest, connect);
+    EXPECT_EQ(g_nProxyStep, 6);
+    EXPECT_FALSE(trace_.Contains(kPassword));
+}
+
+TEST_F(Proxy, AProxyThatNeedsNoAuthenticationSkipsIt)
+{
+    script_.user.clear();
+    script_.password.clear();
+    Handshake();
+    ExpectTunnel();
+    EXPECT_TRUE(Session().authRequest.isEmpty());
+}
+
+TEST_F(Proxy, RepliesInOneBytePiecesAreReadWhole)
+{
+    script_.splitBytes = 1;
+    script_.splitDelayMs = 15;
+    Handshake();
+    ExpectTunnel();
+}
+
+TEST_F(Proxy, ConnectRepliesWithANameOrAnIpv6AddressAreReadWhole)
+{
+    for (const QByteArray &reply :
+         {peers::Socks5ReplyDomain(0, "relay.proxy.invalid", 1080), peers::Socks5ReplyIpv6(0)}) {
+        SCOPED_TRACE(reply.toHex().constData());
+        script_.connectReply = reply;
+        script_.splitBytes = 3;
+        script_.splitDelayMs = 10;
+        server_.ClearReceived();
+        Handshake();
+        ExpectTunnel();
+        EXPECT_EQ(RingBytesHeld(g_nRecvRead, g_nRecvWrite), 0) << "no reply byte in the ring";
+        Sock().Close();
+    }
+}
+
+TEST_F(Proxy, TheServersFirstBytesJoinedToTheReplyGoToTheReceiveRing)
+{
+    const InstructionBlock first = TaggedBlock(5, 0x42, 0x43);
+    server_.SendOnAccept(Bytes(first));
+    script_.joinReplyWithServer = true;
+    Handshake();
+    ExpectTunnel();
+    ASSERT_TRUE(peers::WaitUntil(
+        [] { return RingBytesHeld(g_nRecvRead, g_nRecvWrite) >= kBlockSize; }, 3000));
+    EXPECT_EQ(RingBytesHeld(g_nRecvRead, g_nRecvWrite), kBlockSize);
+    InstructionBlock ring;
+    std::copy_n(g_RecvRing.begin(), kBlockSize, ring.Bytes.begin());
+    EXPECT_EQ(ring, first);
+    EXPECT_TRUE(g_TimerOn[kSlotReceive]);
+}
+
+// --- Faults ---
+
+struct Fault
+{
+    const char *name;
+    std::function<void(peers::ProxyScript &)> apply;
+    QString text;
+    int step;
+};
+
+void PrintTo(const Fault &f, std::ostream *os)
+{
+    *os << f.name;
+}
+
+class ProxyFault : public Proxy, public testing::WithParamInterface<Fault>
+{};
+
+TEST_P(ProxyFault, ShowsTheStepsTextAndClosesTheSocket)
+{
+    g_nProxyReplyTimeoutMs = 400;
+    GetParam().apply(script_);
+    QElapsedTimer clock;
+    clock.start();
+    Handshake(9000);
+    EXPECT_LT(clock.elapsed(), 8000) << "the 400 ms reply bound gave up, not the 10 s default";
+    ExpectFailure(GetParam().text, GetParam().step);
+}
+
+using peers::ProxyStage;
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ProxyFault,
+    testing::Values(
+        Fault{"noAcceptableMethod",
+              [](peers::ProxyScript &s) { s.greetingReply = QByteArray::fromHex("05ff"); },
+              kProxyGreetingFailed, 2},
+        Fault{"greetingOfAnotherVersion",
+              [](peers::ProxyScript &s) { s.greetingReply = QByteArray::fromHex("0400"); },
+              kProxyGreetingFailed, 2},
+        Fault{"wrongPassword", [](peers::ProxyScript &s) { s.password = "something else"; },
+              kProxyAuthFailed, 4},
+        Fault{"authStatusFailure",
+              [](peers::ProxyScript &s) { s.authReply = QByteArray::fromHex("0101"); },
+              kProxyAuthFailed, 4},
+        Fault{"connectRefused",
+              [](peers::ProxyScript &s) {
+                  s.connectReply = peers::Socks5ReplyIpv4(5, QHostAddress::AnyIPv4);
+              },
+              kProxyConnectFailed, 6},
+        Fault{"connectReplyOfUnknownType",
+              [](peers::ProxyScript &s) { s.connectReply = QByteArray::fromHex("05000009"); },
+              kProxyConnectFailed, 6},
+        Fault{"connectReplyOfAnotherVersion",
+              [](peers::ProxyScript &s) {
+                  s.connectReply = QByteArray::fromHex("04000001000000000000");
+              },
+              kProxyConnectFailed, 6},
+        Fault{"silentGreeting", [](peers::ProxyScript &s) { s.silentAt = ProxyStage::Greeting; },
+              kProxyGreetingFailed, 2},
+        Fault{"silentAuth", [](peers::ProxyScript &s) { s.silentAt = ProxyStage::Auth; },
+              kProxyAuthFailed, 4},
+        Fault{"silentConnect", [](peers::ProxyScript &s) { s.silentAt = ProxyStage::Connect; },
+              kProxyConnectFailed, 6},
+        Fault{"closedAtGreeting", [](peers::ProxyScript &s) { s.closeAt = ProxyStage::Greeting; },
+              kProxyGreetingFailed, 2},
+        Fault{"closedAtAuth", [](peers::ProxyScript &s) { s.closeAt = ProxyStage::Auth; },
+              kProxyAuthFailed, 4},
+        Fault{"closedAtConnect", [](peers::ProxyScript &s) { s.closeAt = ProxyStage::Connect; },
+              kProxyConnectFailed, 6},
+        Fault{"halfAConnectReply",
+              [](peers::ProxyScript &s) { s.connectReply = QByteArray::fromHex("05000001"); },
+              kProxyConnectFailed, 6}),
+    [](const testing::TestParamInfo<Fault> &info) { return std::string(info.param.name); });
+
+TEST_F(Proxy, ADeadProxyFailsAtOnce)
+{
+    g_ProxyAddr.Port = server_.Port();
+    ASSERT_TRUE(server_.SetRefusing(true));
+    QElapsedTimer clock;
+    clock.start();
+    ConnectViaProxy(Sock());
+    EXPECT_LT(clock.elapsed(), 8000) << "a refusal does not wait for the 10 s connect bound";
+    EXPECT_EQ(boxes_, QStringList{kProxyGreetingFailed});
+    EXPECT_EQ(Sock().State(), platform::sckClosed);
+    EXPECT_FALSE(g_bLoginPending);
+}
+
+// A listening socket whose accept queue is full takes no further connection: the connection
+// stays half made until the bound runs out.
+TEST_F(Proxy, AProxyThatNeverAcceptsIsGivenUpAfterTheBound)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len), 0);
+    ASSERT_EQ(::listen(fd, 0), 0);
+    std::vector<std::unique_ptr<QTcpSocket>> fillers;
+    for (int i = 0; i < 3; ++i) {
+        fillers.push_back(std::make_unique<QTcpSocket>());
+        fillers.back()->connectToHost(QHostAddress::LocalHost, ntohs(addr.sin_port));
+    }
+    peers::RunEventsFor(300);
+
+    g_ProxyAddr.Port = ntohs(addr.sin_port);
+    g_nProxyConnectTimeoutMs = 700;
+    QElapsedTimer clock;
+    clock.start();
+    ConnectViaProxy(Sock());
+    const qint64 took = clock.elapsed();
+    ::close(fd);
+    if (boxes_.isEmpty() && g_bLoginPending)
+        GTEST_SKIP() << "this system accepted the connection anyway";
+    EXPECT_GE(took, 650);
+    EXPECT_LT(took, 6000) << "the 700 ms bound gave up, not the 10 s default";
+    EXPECT_EQ(boxes_, QStringList{kProxyGreetingFailed});
+    EXPECT_EQ(Sock().State(), platform::sckClosed);
+}
+
+struct BadSetting
+{
+    const char *name;
+    std::function<void()> apply;
+    QString text;
+};
+
+void PrintTo(const BadSetting &b, std::ostream *os)
+{
+    *os << b.name;
+}
+
+class ProxyRefusedSetting : public Proxy, public testing::WithParamInterface<BadSetting>
+{};
+
+TEST_P(ProxyRefusedSetting, IsRefusedBeforeTheProxyIsContacted)
+{
+    GetParam().apply();
+    proxy_.SetScript(script_);
+    ConnectViaProxy(Sock());
+    peers::RunEventsFor(200);
+    EXPECT_EQ(boxes_, QStringList{GetParam().text});
+    EXPECT_TRUE(proxy_.Sessions().empty());
+    EXPECT_EQ(Sock().State(), platform::sckClosed);
+    EXPECT_FALSE(trace_.Contains(kPassword));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ProxyRefusedSetting,
+    testing::Values(
+        BadSetting{"proxyPort0", [] { g_ProxyAddr.Port = 0; }, kProxyGreetingFailed},
+        BadSetting{"proxyPort65536", [] { g_ProxyAddr.Port = 65536; }, kProxyGreetingFailed},
+        BadSetting{"user256Bytes", [] { g_ProxyLogin.User = QString(256, QLatin1Char('u')); },
+                   kProxyAuthFailed},
+        BadSetting{"passwordWithAChineseCharacter",
+                   [] { g_ProxyLogin.Password = kPassword + QStringLiteral("密"); },
+                   kProxyAuthFailed},
+        BadSetting{"serverAddressOfThreeParts",
+                   [] { g_ServerAddr.Host = QStringLiteral("127.0.1"); }, kProxyConnectFailed},
+        BadSetting{"serverAddressAName", [] { g_ServerAddr.Host = QStringLiteral("localhost"); },
+                   kProxyConnectFailed},
+        BadSetting{"serverPort0", [] { g_ServerAddr.Port = 0; }, kProxyConnectFailed}),
+    [](const testing::TestParamInfo<BadSetting> &info) { return std::string(info.param.name); });
+
+TEST_F(Proxy, APortAbove32767IsAPort)
+{
+    peers::Socks5Proxy high;
+    quint16 port = 0;
+    for (quint16 p = 40000; p < 40100 && !port; ++p)
+        if (high.Listen(p))
+            port = p;
+    if (!port)
+        GTEST_SKIP() << "no free port above 32767";
+    high.SetScript(script_);
+    g_ProxyAddr.Port = port;
+    ConnectViaProxy(Sock());
+    peers::WaitUntil([] { return g_bGameMode; }, 5000);
+    ExpectTunnel();
+}
+
+// --- A real SOCKS5 server ---
+
+class RealProxy : public Proxy
+{
+protected:
+    void SetUp() override
+    {
+        Proxy::SetUp();
+        if (peers::MicroSocks::Program().isEmpty())
+            GTEST_SKIP() << "microsocks is not installed";
+        ASSERT_TRUE(microsocks_.Start(kUser, kPassword));
+        g_ProxyAddr.Port = microsocks_.Port();
+    }
+    peers::MicroSocks microsocks_;
+};
+
+TEST_F(RealProxy, TheTunnelStandsAndCarriesTheLogin)
+{
+    ConnectViaProxy(Sock());
+    peers::WaitUntil([&] { return g_bGameMode || !boxes_.isEmpty(); }, 5000);
+    ExpectTunnel();
+    // The tunnel carries the table protocol both ways.
+    ASSERT_TRUE(server_.Send(Bytes(TaggedBlock(5, 9))));
+    EXPECT_TRUE(peers::WaitUntil(
+        [] { return RingBytesHeld(g_nRecvRead, g_nRecvWrite) == kBlockSize; }, 3000));
+}
+
+TEST_F(RealProxy, AWrongPasswordIsTheAuthenticationFailure)
+{
+    g_ProxyLogin.Password = QStringLiteral("not-the-password");
+    ConnectViaProxy(Sock());
+    peers::WaitUntil([&] { return !boxes_.isEmpty(); }, 5000);
+    EXPECT_EQ(boxes_, QStringList{kProxyAuthFailed});
+    EXPECT_EQ(Sock().State(), platform::sckClosed);
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+// Reconnection after a lost link: the rewrite into the reconnect block, one attempt in each
+// connection mode, the worker window's attempts against a refusing server and its give-up, and
+// the whole road from a dropped link back to the logged-in state on real timers.
+#include "connection_test_support.h"
+
+#include "blocks.h"
+#include "game/install_hooks.h"
+#include "game/lobby_link.h"
+#include "game/reconnection.h"
+#include "game/scheduler.h"
+#include "platform/socket.h"
+#include "protocol/login_block.h"
+#include "protocol/receive.h"
+#include "protocol/ring_buffers.h"
+#include "protocol/timer_slots.h"
+#include "state/connection_settings.h"
+#include "state/connection_state.h"
+#include "state/data.h"
+#include "socks5_proxy.h"
+#include "table/main_form.h"
+#include "table/reconnect_form.h"
+#include "table_server.h"
+#include "wait.h"
+
+namespace {
+
+class Reconnection : public TableTest
+{
+protected:
+    void SetUp() override
+    {
+        TableTest::SetUp();
+        InstallProtocolHooks();
+        ASSERT_TRUE(server_.Listen());
+        g_ServerAddr = {QStringLiteral("127.0.0.1"), server_.Port()};
+        ASSERT_EQ(BuildLoginBlock(QStringLiteral("alice"), QStringLiteral("cred")),
+                  LoginBlockResult::Built);
+        g_ReconnectTag = {0x12, 0x34};
+        g_nThreadNo = 511;
+    }
+    // The reconnect block as the server must receive it.
+    static InstructionBlock ExpectedReconnectBlock()
+    {
+        InstructionBlock b;
+        b[3] = 28;
+        for (int i = 0; i < 5; ++i)
+            b[16 + i] = std::uint8_t("alice"[i]);
+        for (int i = 0; i < 4; ++i)
+            b[32 + i] = std::uint8_t("cred"[i]);
+        b[260] = 0x12;
+        b[261] = 0x34;
+        b[268] = 255;
+        b[269] = 1;
+        return b;
+    }
+    int SysLinesWith(const QString &text) const
+    {
+        int n = 0;
+        for (const TraceEvent &e : trace_.Events(QStringLiteral("sysmsg")))
+            n += e.value(2) == text;
+        return n;
+    }
+    ReconnectForm *Worker() { return Form().frmReconnect.IfLoaded(); }
+
+    peers::TableServer server_;
+};
+
+TEST_F(Reconnection, ADirectAttemptKeepsTheWholeBlocksAndDropsThePartialOne)
+{
+    ASSERT_TRUE(ConnectTo(server_));
+    ReceiveArrival(Bytes(TaggedBlock(5, 1)) + Bytes(TaggedBlock(5, 2)).left(100));
+    Form().Sysmsg[1]->addItem(QStringLiteral("old"));
+
+    ReconnectServer(g_LoginBlock);
+    EXPECT_EQ(g_LoginBlock, ExpectedReconnectBlock());
+    EXPECT_TRUE(g_bGameMode);
+    EXPECT_TRUE(g_TimerOn[kSlotLogin]);
+    EXPECT_EQ(RingBytesHeld(g_nRecvRead, g_nRecvWrite), kBlockSize);
+    ASSERT_EQ(Form().Sysmsg[0]->count(), 1);
+    EXPECT_EQ(Form().Sysmsg[0]->item(0)->text(), kReconnectingLine);
+    EXPECT_EQ(Form().Sysmsg[1]->count(), 0);
+
+    // The new stream starts on a block boundary.
+    server_.SendOnAccept(Bytes(TaggedBlock(5, 3)));
+    ASSERT_TRUE(server_.WaitForConnections(2, 3000));
+    ASSERT_TRUE(peers::WaitUntil(
+        [] { return RingBytesHeld(g_nRecvRead, g_nRecvWrite) == 2 * kBlockSize; }, 3000));
+    Tick(2);
+    EXPECT_EQ(g_ReconnectTag[0], 1);
+    Tick();
+    EXPECT_EQ(g_ReconnectTag[0], 3);
+    Tick(); // the fourth tick: the login slot sends the reconnect block
+    ASSERT_TRUE(server_.WaitForInstruction(InstrReconnect, 3000));
+    const auto sent = ReceivedBlocks(server_, InstrReconnect);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], ExpectedReconnectBlock());
+    EXPECT_EQ(server_.ReceivedWith(InstrReconnect).front().connection, 2);
+}
+
+TEST_F(Reconnection, AnAttemptThroughTheProxySendsTheReconnectBlockAtTheEndOfTheHandshake)
+{
+    peers::Socks5Proxy proxy;
+    ASSERT_TRUE(proxy.Listen());
+    g_nProxyType = kProxyTypeSocks5;
+    g_ProxyAddr = {QStringLiteral("127.0.0.1"), proxy.Port()};
+    g_TimerOn[kSlotLogin] = true;
+    ReconnectServer(g_LoginBlock);
+    EXPECT_FALSE(g_TimerOn[kSlotLogin]);
+    ASSERT_TRUE(server_.WaitForInstruction(InstrReconnect, 5000));
+    EXPECT_EQ(ReceivedBlocks(server_, InstrReconnect).front(), ExpectedReconnectBlock());
+    EXPECT_TRUE(g_bGameMode);
+}
+
+TEST_F(Reconnection, TwentyOneAttemptsThenTheTableIsClearedAndTheNoticeShown)
+{
+    ASSERT_TRUE(server_.SetRefusing(true));
+    Form().Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
+    Form().Winsock1->SetRemotePort(server_.Port());
+    g_bCanReconnect = true;
+    g_bInGame = true;
+    Form().show();
+
+    ReconnectForm *worker = Form().frmReconnect.Load();
+    EXPECT_TRUE(worker->isHidden());
+    EXPECT_TRUE(worker->TimerReconnect->isActive());
+    EXPECT_FALSE(worker->TimerCount->isActive());
+    EXPECT_EQ(worker->TimerCount->interval(), 3000);
+    worker->TimerReconnect_Timer(); // the start delay ends on its first run
+    EXPECT_FALSE(worker->TimerReconnect->isActive());
+    EXPECT_TRUE(worker->TimerCount->isActive());
+
+    for (int attempt = 1; attempt <= 21; ++attempt) {
+        worker->TimerCount_Timer();
+        ASSERT_EQ(g_nReconnectTries, attempt);
+        EXPECT_EQ(g_LoginBlock[3], 28);
+    }
+    EXPECT_EQ(SysLinesWith(kReconnectingLine), 21);
+    EXPECT_TRUE(trace_.Events(QStringLiteral("notice")).empty());
+
+    worker->TimerCount_Timer(); // the 22nd tick gives up
+    EXPECT_EQ(g_nReconnectTries, 21);
+    EXPECT_FALSE(worker->TimerCount->isActive());
+    EXPECT_EQ(Worker(), worker) << "the worker stays loaded";
+    EXPECT_TRUE(Form().isMinimized());
+    EXPECT_FALSE(g_bInGame);
+    ASSERT_TRUE(Lobby().WaitFor(platform::kWmSysCommand, 2, true)); // minimised when shown
+    EXPECT_EQ(Lobby().Messages().back().wParam, platform::kScRestore);
+    ASSERT_TRUE(Form().frmOtherExit.IsLoaded());
+    OtherExitForm *notice = Form().frmOtherExit.IfLoaded();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->Label1->text(), kReconnectGiveUpNotice);
+    EXPECT_TRUE(notice->windowFlags() & Qt::WindowStaysOnTopHint);
+    ASSERT_EQ(trace_.Events(QStringLiteral("notice")).size(), 1u);
+
+    // A later loss of the link in the same run starts no attempt: loading the worker again
+    // finds it loaded.
+    g_bCanReconnect = true;
+    g_TimerOn[kSlotLinkWatch] = true;
+    Tick();
+    EXPECT_FALSE(g_TimerOn[kSlotLinkWatch]);
+    EXPECT_EQ(Worker(), worker);
+    EXPECT_FALSE(worker->TimerCount->isActive());
+    EXPECT_FALSE(worker->TimerReconnect->isActive());
+    EXPECT_EQ(g_nReconnectTries, 21);
+}
+
+TEST_F(Reconnection, ALinkThatComesBackIsTakenUpAndTheWorkerUnloadsAtItsNextTick)
+{
+    ASSERT_TRUE(server_.SetRefusing(true));
+    server_.SetAcceptLogin(true);
+    Form().Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
+    Form().Winsock1->SetRemotePort(server_.Port());
+    ReconnectForm *worker = Form().frmReconnect.Load();
+    worker->TimerReconnect_Timer();
+    worker->TimerCount_Timer();
+    worker->TimerCount_Timer();
+    ASSERT_EQ(g_nReconnectTries, 2);
+
+    ASSERT_TRUE(server_.SetRefusing(false));
+    worker->TimerCount_Timer();
+    ASSERT_TRUE(
+        peers::WaitUntil([&] { return Form().Winsock1->State() == platform::sckConnected; }, 3000));
+    Tick(4); // the login slot sends the reconnect block
+    ASSERT_TRUE(server_.WaitForInstruction(InstrReconnect, 3000));
+    ASSERT_TRUE(peers::WaitUntil(
+        [] { return RingBytesHeld(g_nRecvRead, g_nRecvWrite) >= kBlockSize; }, 3000));
+    Tick(2);
+    EXPECT_TRUE(g_bLoggedIn);
+    EXPECT_TRUE(g_bReconnected);
+
+    worker->TimerCount_Timer();
+    EXPECT_FALSE(Form().frmReconnect.IsLoaded());
+    EXPECT_EQ(g_nReconnectTries, 3);
+}
+
+TEST_F(Reconnection, AfterAReconnectionTheLobbysConnectRequestSendsTheReconnectBlock)
+{
+    RewriteAsReconnectBlock(g_LoginBlock);
+    TableWndProc(kLobbyConnectRequest, 0, 0);
+    ASSERT_TRUE(
+        peers::WaitUntil([&] { return Form().Winsock1->State() == platform::sckConnected; }, 3000));
+    Tick(4);
+    ASSERT_TRUE(server_.WaitForBlocks(1, 3000));
+    EXPECT_EQ(server_.Received().front().Instruction(), InstrReconnect);
+}
+
+// The whole road on the program's own timers: a dropped link, the link watch, the worker's
+// attempt, the reconnect block and the server's reply. The worker's 3-second period is cut
+// short once it is loaded.
+TEST_F(Reconnection, ADroppedLinkComesBackByItselfOnTheRealTimers)
+{
+    server_.SetAcceptLogin(true);
+    WireProtocolTimers();
+    g_nProxyType = kProxyTypeDirect;
+    Form().Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
+    Form().Winsock1->SetRemotePort(server_.Port());
+    Form().Winsock1->Connect();
+    g_TimerOn[kSlotLogin] = true;
+    g_TimerTicks[kSlotLogin] = 0;
+    g_LoginBlock = {};
+    ASSERT_EQ(BuildLoginBlock(QStringLiteral("alice"), QStringLiteral("cred")),
+              LoginBlockResult::Built);
+    Form().TimerBong->start();
+    ASSERT_TRUE(peers::WaitUntil([] { return g_bLoggedIn && g_bCanReconnect; }, 5000));
+    ASSERT_TRUE(Form().TimerKeepAlive->isActive());
+
+    server_.DropLink();
+    ASSERT_TRUE(peers::WaitUntil([&] { return Form().frmReconnect.IsLoaded(); }, 3000));
+    EXPECT_FALSE(g_bLoggedIn);
+    Worker()->TimerCount->setInterval(100);
+    ASSERT_TRUE(peers::WaitUntil([] { return g_bReconnected && g_bLoggedIn; }, 5000));
+    EXPECT_TRUE(server_.WaitForInstruction(InstrReconnect, 1000));
+    EXPECT_EQ(server_.ConnectionsAccepted(), 2);
+    EXPECT_TRUE(peers::WaitUntil([&] { return !Form().frmReconnect.IsLoaded(); }, 3000));
+    EXPECT_TRUE(g_TimerOn[kSlotLinkWatch]) << "the new link is watched";
+}
+
+} // namespace
