@@ -2,6 +2,12 @@
 include(GoogleTest)
 
 set(MORVASK_TEST_TIMEOUT 120 CACHE STRING "Default timeout of one test, in seconds")
+# A sanitised test process takes the better part of a second to start, which for several
+# hundred tests of a few milliseconds outweighs the tests themselves; scripts/test runs the
+# sanitiser build's programs whole. The other builds keep one process per test.
+option(MORVASK_TEST_PER_PROGRAM "Register each test program as one test of all its cases" OFF)
+set(MORVASK_TEST_PROGRAM_TIMEOUT 1800 CACHE STRING
+  "Timeout of one whole test program with MORVASK_TEST_PER_PROGRAM, in seconds")
 
 # morvask_add_gtest(<name> SOURCES ... [LIBS ...] [QT] [TIMEOUT s] [ENVIRONMENT k=v ...]
 #                   [LABELS ...])
@@ -24,6 +30,12 @@ function(morvask_add_gtest name)
       "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
       "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
+  if(MORVASK_TEST_PER_PROGRAM)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+      TIMEOUT ${MORVASK_TEST_PROGRAM_TIMEOUT} ENVIRONMENT "${env}" LABELS "${T_LABELS}")
+    return()
   endif()
   # gtest_discover_tests (CMake 3.25) unescapes the property list several times before it
   # writes set_tests_properties; these separators survive as one list, so every entry of the

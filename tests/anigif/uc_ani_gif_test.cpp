@@ -606,18 +606,16 @@ TEST_F(Control, MouseEventsArePassedOn)
 
 TEST_F(Control, TicksRunInsideWaitsWithMessagesAndNotDuringSleep)
 {
+    // Four 10 ms frames played once. The first tick is due during the sleep and must not run
+    // there; inside waits every tick runs, so the loop ends. The 5 s bound only ends a test
+    // whose ticks never come; how far a 100 ms wait gets is the machine's business.
     w.SetDelayAnimation(0);
     w.SetMinFrameDelay(10);
-    ASSERT_TRUE(w.LoadAnimatedGIF_Array(Frames({0, 0, 0, 0})));
+    ASSERT_TRUE(w.LoadAnimatedGIF_Array(Frames({0, 0, 0, 0}, 1)));
+    QSignalSpy ended(&w, &ucAniGIF::LoopsEnded);
     SleepSeconds(0.1f);
     EXPECT_EQ(w.CurrentFrameForTesting(), 1);
-    WaitMsWithMessages(100);
-    EXPECT_NE(w.CurrentFrameForTesting(), 1);
-
-    // One loop of four 10 ms frames ends well within a generous wait.
-    w.SetLoops(1);
-    w.SetAction(4);
-    QSignalSpy ended(&w, &ucAniGIF::LoopsEnded);
+    EXPECT_EQ(w.Action(), 1);
     QElapsedTimer t;
     t.start();
     while (ended.count() == 0 && t.elapsed() < 5000)
@@ -651,6 +649,11 @@ TEST(ControlLifetime, TicksReachOnlyTheirOwnLiveInstance)
     WaitMsWithMessages(30);
     a.reset(); // destroyed while armed
     WaitMsWithMessages(120);
+    // b's first tick was due long ago; a loaded machine may still be on its way to it.
+    QElapsedTimer t;
+    t.start();
+    while (b.CurrentFrameForTesting() == 1 && t.elapsed() < 5000)
+        WaitMsWithMessages(10);
     EXPECT_EQ(b.CurrentFrameForTesting(), 2);
     EXPECT_EQ(b.TimerIntervalForTesting(), 32700);
 
@@ -661,8 +664,7 @@ TEST(ControlLifetime, TicksReachOnlyTheirOwnLiveInstance)
     ASSERT_TRUE(c->LoadAnimatedGIF_Array(Frames({0, 0}, 1)));
     QPointer<ucAniGIF> watch(c);
     QObject::connect(c, &ucAniGIF::LoopsEnded, c, &QObject::deleteLater);
-    QElapsedTimer t;
-    t.start();
+    t.restart();
     while (watch && t.elapsed() < 5000)
         WaitMsWithMessages(10);
     EXPECT_TRUE(watch.isNull());

@@ -32,6 +32,8 @@ TEST_F(ReconnectionGiveUpTest, TwentyOneAttemptsThenTheNoticeAndNoMoreAttemptsIn
 
     const QString notice = TraceLine({QStringLiteral("notice"), kGiveUp});
     ASSERT_TRUE(WaitForTrace(notice, 85000));
+    // Twenty-one attempts 3 s apart; the upper bound leaves a loaded machine 17 s and still
+    // catches attempts 4 s apart.
     const qint64 gaveUpAfter = server.ElapsedMs() - droppedAt;
     EXPECT_GE(gaveUpAfter, 63000);
     EXPECT_LE(gaveUpAfter, 80000);

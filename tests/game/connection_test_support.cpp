@@ -210,22 +210,31 @@ std::vector<LobbyLine> LobbyProcess::Messages()
     return lines_;
 }
 
-void LobbyProcess::Clear()
+bool LobbyProcess::Sync()
 {
-    // A marker post goes behind whatever is still on its way; everything up to it is dropped.
+    // A marker post goes behind whatever is still on its way.
     static std::uint32_t marker = 0;
     ++marker;
+    const auto isMarker = [](const LobbyLine &l) { return l.message == kMarkerMessage; };
+    bool arrived = false;
     if (process_ && platform::PostWindowMessage(caption_, kMarkerMessage, marker)) {
-        peers::WaitUntil(
+        arrived = peers::WaitUntil(
             [&] {
                 Read();
                 return std::any_of(lines_.begin(), lines_.end(), [](const LobbyLine &l) {
                     return l.message == kMarkerMessage && l.wParam == marker;
                 });
             },
-            3000);
+            10000);
     }
     Read();
+    lines_.erase(std::remove_if(lines_.begin(), lines_.end(), isMarker), lines_.end());
+    return arrived;
+}
+
+void LobbyProcess::Clear()
+{
+    Sync();
     lines_.clear();
 }
 

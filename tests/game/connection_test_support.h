@@ -68,6 +68,8 @@ public:
     bool Start(const QString &caption);
     void Stop();
     std::vector<LobbyLine> Messages();
+    // Waits until every post made so far has reached the lobby and been read.
+    bool Sync();
     void Clear();
     int Count(std::uint32_t message, bool send = false);
     bool WaitFor(std::uint32_t message, int count = 1, bool send = false, int timeoutMs = 3000);

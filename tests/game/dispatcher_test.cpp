@@ -260,7 +260,7 @@ TEST_F(Dispatcher, ANoticeWaitsTwoSecondsWithNothingRunningThenShowsItsBox)
     HandleInstruction(notice);
     const qint64 took = clock.elapsed();
     EXPECT_GE(took, 1990);
-    EXPECT_LT(took, 10000);
+    EXPECT_LT(took, 10000) << "one 2 s pause, not several";
     EXPECT_FALSE(timerRan) << "the wait runs no message loop";
 
     EXPECT_FALSE(g_bInGame);

@@ -55,6 +55,8 @@ protected:
         Form().TimerKeepAlive->setInterval(1234);
         Form().TimerKeepAlive->start();
     }
+    // How long f took in ms. The waits below are their lower bounds; the upper ones leave a
+    // loaded machine 2.5 s and only catch a wait of another length.
     qint64 Timed(const std::function<void()> &f)
     {
         QElapsedTimer clock;

@@ -5,6 +5,7 @@
 
 #include "blocks.h"
 #include "game/lobby_link.h"
+#include "platform/clock.h"
 #include "platform/socket.h"
 #include "platform/window_listener.h"
 #include "protocol/receive.h"
@@ -47,7 +48,8 @@ protected:
             g_TimerOn[std::size_t(k)] = true;
         Form().TimerBong->start();
     }
-    // Runs a request and returns how long it took in ms.
+    // Runs a request and returns how long it took in ms. The leave waits are lower bounds; the
+    // upper ones leave a loaded machine 2.5 s and only catch a wait of another length.
     qint64 Request(std::uint32_t msg)
     {
         QElapsedTimer clock;
@@ -79,7 +81,7 @@ protected:
     }
     std::vector<std::uint32_t> Posted()
     {
-        peers::RunEventsFor(200);
+        EXPECT_TRUE(Lobby().Sync());
         std::vector<std::uint32_t> out;
         for (const LobbyLine &l : Lobby().Messages())
             if (!l.send)
@@ -201,8 +203,14 @@ TEST_F(LobbyLink, AfterAReconnectionLeavingWaitsEightTenthsOfASecond)
 TEST_F(LobbyLink, ACloseRequestWithTheLinkDownClearsTheTableWithoutWaiting)
 {
     g_TimerOn[kSlotLinkWatch] = true;
-    const qint64 took = Request(kLobbyCloseRequest);
-    EXPECT_LT(took, 400);
+    // On a driven clock that moves 10 ms at each reading: a wait reads it until its time has
+    // passed, so the 0.4 s leave wait or the socket close wait would move it by their length,
+    // however fast or slow the machine is.
+    std::uint32_t now = 0;
+    platform::SetTickSourceForTesting([&now] { return now += 10; });
+    Request(kLobbyCloseRequest);
+    platform::SetTickSourceForTesting(nullptr);
+    EXPECT_LT(now, 400u) << "the request waited on the clock";
     EXPECT_FALSE(g_TimerOn[kSlotLinkWatch]);
     EXPECT_EQ(Posted(), std::vector<std::uint32_t>{kLobbyTableClosed});
 }

@@ -194,8 +194,8 @@ TEST_P(ProxyFault, ShowsTheStepsTextAndClosesTheSocket)
     GetParam().apply(script_);
     QElapsedTimer clock;
     clock.start();
-    Handshake(5000);
-    EXPECT_LT(clock.elapsed(), 4000);
+    Handshake(9000);
+    EXPECT_LT(clock.elapsed(), 8000) << "the 400 ms reply bound gave up, not the 10 s default";
     ExpectFailure(GetParam().text, GetParam().step);
 }
 
@@ -251,7 +251,7 @@ TEST_F(Proxy, ADeadProxyFailsAtOnce)
     QElapsedTimer clock;
     clock.start();
     ConnectViaProxy(Sock());
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), 8000) << "a refusal does not wait for the 10 s connect bound";
     EXPECT_EQ(boxes_, QStringList{kProxyGreetingFailed});
     EXPECT_EQ(Sock().State(), platform::sckClosed);
     EXPECT_FALSE(g_bLoginPending);
@@ -287,7 +287,7 @@ TEST_F(Proxy, AProxyThatNeverAcceptsIsGivenUpAfterTheBound)
     if (boxes_.isEmpty() && g_bLoginPending)
         GTEST_SKIP() << "this system accepted the connection anyway";
     EXPECT_GE(took, 650);
-    EXPECT_LT(took, 3000);
+    EXPECT_LT(took, 6000) << "the 700 ms bound gave up, not the 10 s default";
     EXPECT_EQ(boxes_, QStringList{kProxyGreetingFailed});
     EXPECT_EQ(Sock().State(), platform::sckClosed);
 }

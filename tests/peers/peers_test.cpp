@@ -764,7 +764,7 @@ TEST_F(LobbyTest, HungLobbyLeavesTheClientsSendBounded)
     timer.start();
     EXPECT_FALSE(
         platform::SendWindowMessage(QStringLiteral("Quon山庄"), 0x112, 0xF120, 0, 300).has_value());
-    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_LT(timer.elapsed(), 3000) << "the 300 ms bound ends the send";
     ASSERT_TRUE(lobby.WaitForMessages(1, kTimeoutMs));
     EXPECT_TRUE(lobby.Messages()[0].send);
 }

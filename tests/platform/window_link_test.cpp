@@ -296,7 +296,7 @@ TEST_F(LinkTest, SendToAWindowThatNeverAnswersIsBounded)
     timer.start();
     EXPECT_FALSE(platform::SendWindowMessage(caption, 0x112, 0xF120, 0, 300).has_value());
     EXPECT_GE(timer.elapsed(), 250);
-    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_LT(timer.elapsed(), 3000) << "the 300 ms bound ends the send";
 }
 
 TEST_F(LinkTest, RestoreAndMinimiseAreSystemCommandSends)
