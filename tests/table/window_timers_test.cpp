@@ -31,15 +31,11 @@ protected:
         form = std::make_unique<MainForm>();
         g_MainForm = form.get();
         form->setGeometry(0, 0, 1024, 768);
-        // The card pictures and the flying card as the play-area layout creates them.
-        for (int p = 0; p < 4; ++p) {
-            for (int i = 0; i < 17; ++i) {
-                auto *card =
-                    new ImageControl(form->Pic1, QStringLiteral("cardImage%1(%2)").arg(p).arg(i));
-                card->hide();
-            }
-        }
-        flying = new ImageControl(form->Pic1, QStringLiteral("imgCardMove"));
+        // The window's own card pictures and flying card, placed as the play-area layout does.
+        for (int p = 0; p < 4; ++p)
+            for (int i = 0; i < 17; ++i)
+                form->CardPicture(p, i)->hide();
+        flying = form->imgCardMove;
         flying->setGeometry(468, 310, 90, 120);
         g_bAlarmGif = false;
         g_bMoveLeft = g_bMoveRight = g_bMoveUp = g_bMoveDown = false;
