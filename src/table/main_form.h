@@ -15,6 +15,7 @@
 #include "platform/trace_events.h"
 #include "platform/web_pane.h"
 #include "platform/window_link.h"
+#include "table/chu_pai_form.h"
 #include "table/exit_form.h"
 #include "table/form_ref.h"
 #include "table/hero_form.h"
@@ -22,6 +23,7 @@
 #include "table/other_exit_form.h"
 #include "table/reconnect_form.h"
 #include "table/score_form.h"
+#include "table/select_form.h"
 #include "table/table_state.h"
 #include "table/talk_form.h"
 
@@ -157,6 +159,12 @@ public:
         connect(&f, &OtherExitForm::StayChosen, this, &MainForm::OtherExitStayChosen);
     }};
     FormRef<ReconnectForm> frmReconnect{this};
+    FormRef<ChuPaiForm> ChuPai{this};
+    // Without a parent: it stays usable while it keeps the table window disabled.
+    FormRef<SelectForm> frmSelect{nullptr, [this](SelectForm &f) {
+        connect(&f, &SelectForm::ReadingClicked, this, &MainForm::SelectReadingClicked);
+        connect(&f, &SelectForm::CancelClicked, this, &MainForm::SelectCancelClicked);
+    }};
 
     // --- Flags of the form ---
 
@@ -173,6 +181,9 @@ signals:
     void ExitStayChosen();
     void OtherExitLeaveChosen();
     void OtherExitStayChosen();
+    // The reading chooser's choices: a reading row, or cancel.
+    void SelectReadingClicked(int index);
+    void SelectCancelClicked();
 
 protected:
     void showEvent(QShowEvent *event) override;
