@@ -208,6 +208,28 @@ TEST_F(Play, FiveOfTwelveLeaveSevenFannedAroundTheSameCentreAndOnlyThePlayedSlot
     }
 }
 
+TEST_F(Play, TheVexarsFourteenCardRunOfPairsIsPlayedWhole)
+{
+    // Seventeen cards: a 2, K, Q and pairs of 9 down to 3; the seven pairs are raised.
+    g_Seats[0].CardCount = 0;
+    std::vector<CardValue> hand = {Card(15, 100), Card(13, 101), Card(12, 102)};
+    for (int r = 9; r >= 3; --r) {
+        hand.push_back(Card(r, 2 * r, false, 1));
+        hand.push_back(Card(r, 2 * r + 1, false, 2));
+    }
+    ASSERT_EQ(hand.size(), 17u);
+    for (int i = 0; i < 17; ++i) {
+        g_Seats[0].Cards[std::size_t(i)] = {hand[std::size_t(i)], i};
+        LocalCardPicture(i)->move(10 * i, i >= 3 ? kHandTop - 30 : kHandTop);
+        LocalCardPicture(i)->show();
+    }
+    g_Seats[0].CardCount = 17;
+    PlaySelectedCards(PlayAskedByPlayer);
+    EXPECT_EQ(TakeQueued(), std::vector<InstructionBlock>{PlayBlock(
+                                0, 4, {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19})});
+    EXPECT_EQ(HandIds(), (std::vector<int>{100, 101, 102}));
+}
+
 TEST_F(Play, RefusedSelectionsShowTheNoticeAndChangeNothing)
 {
     struct Case
