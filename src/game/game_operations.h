@@ -11,7 +11,14 @@
 void LowerRaisedHandCards();
 // Raises the suggested lead in the local hand.
 void SuggestLead();
-// Plays the raised cards; source 0 is a play by the program or a button.
+// PlaySelectedCards' source: asked for by the player (the play button, a right click), or the
+// play countdown playing the lead suggestion for an absent player. The automatic play never
+// opens the reading chooser: it takes the first reading that may be played.
+enum PlayRequest : int {
+    PlayAskedByPlayer = 0,
+    PlayByCountdown = 1,
+};
+// Plays the raised cards (PlayRequest).
 void PlaySelectedCards(int source);
 // Unloads the reading selection dialog when it is loaded.
 void UnloadSelectDialog();

@@ -18,26 +18,6 @@ void Report(std::string_view name)
 
 } // namespace
 
-void LowerRaisedHandCards()
-{
-    Report("LowerRaisedHandCards");
-}
-
-void SuggestLead()
-{
-    Report("SuggestLead");
-}
-
-void PlaySelectedCards(int /*source*/)
-{
-    Report("PlaySelectedCards");
-}
-
-void UnloadSelectDialog()
-{
-    Report("UnloadSelectDialog");
-}
-
 void PressAwayKeyOnTable()
 {
     Report("PressAwayKeyOnTable");

@@ -209,7 +209,7 @@ void PlayTimedOut(MainForm &form)
             if (g_Seats[0].CardCount >= 1) {
                 LowerRaisedHandCards();
                 SuggestLead();
-                PlaySelectedCards(0);
+                PlaySelectedCards(PlayByCountdown);
             }
         } else {
             InstructionBlock pass;

@@ -2,6 +2,7 @@
 
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
+#include "game/play_operations.h"
 #include "protocol/receive.h"
 #include "table/main_form.h"
 
@@ -13,6 +14,10 @@ void ConnectTableWindow(MainForm &form)
     form.setProperty(kConnected, true);
     platform::Socket *socket = form.Winsock1;
     socket->OnDataArrival([socket](qint64) { ReceiveArrival(socket->GetData()); });
+    QObject::connect(&form, &MainForm::SelectReadingClicked, &form,
+                     [](int index) { frmSelect_lbSelect_Click(index); });
+    QObject::connect(&form, &MainForm::SelectCancelClicked, &form,
+                     [] { frmSelect_lbCancel_Click(); });
     QObject::connect(&form, &MainForm::Restored, &form, [] { MinimizeLobbyWindow(); });
     QObject::connect(&form, &MainForm::ExitLeaveChosen, &form, [] { frmExit_pbCloseMe_Click(); });
     QObject::connect(&form, &MainForm::ExitStayChosen, &form, [] { frmExit_pbCancel_Click(); });

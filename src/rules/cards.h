@@ -53,4 +53,4 @@ inline bool g_bHintDone = false;
 // The play to beat: the last play of another seat in the current trick.
 inline int g_vLastType = PlayNone;
 inline int g_nLastCount = 0;
-inline std::array<CardValue, 13> g_LastCards{};
+inline std::array<CardValue, 17> g_LastCards{};

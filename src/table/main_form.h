@@ -16,6 +16,7 @@
 #include "platform/trace_events.h"
 #include "platform/web_pane.h"
 #include "platform/window_link.h"
+#include "table/chu_pai_form.h"
 #include "table/exit_form.h"
 #include "table/form_ref.h"
 #include "table/hero_form.h"
@@ -23,6 +24,7 @@
 #include "table/other_exit_form.h"
 #include "table/reconnect_form.h"
 #include "table/score_form.h"
+#include "table/select_form.h"
 #include "table/table_state.h"
 #include "table/talk_form.h"
 #include "table/vos_set_form.h"
@@ -158,6 +160,8 @@ public:
     // the claim buttons (0 take the Vexar role, 1 give up). What acts on the game leaves the
     // window as OperationClicked and ClaimClicked.
     void Operation_Click(int Index);
+    // Hides the illegal-play notice when it shows.
+    void HideIllegalPlayNotice();
     void btnJiaofen_Click(int Index);
 
 signals:
@@ -202,6 +206,12 @@ public:
     FormRef<ReconnectForm> frmReconnect{this};
     FormRef<VosSetForm> VosSet{this, [this](VosSetForm &f) {
         connect(&f, &VosSetForm::MusicSwitched, this, &MainForm::MusicSwitched);
+    }};
+    FormRef<ChuPaiForm> ChuPai{this};
+    // Without a parent: it stays usable while it keeps the table window disabled.
+    FormRef<SelectForm> frmSelect{nullptr, [this](SelectForm &f) {
+        connect(&f, &SelectForm::ReadingClicked, this, &MainForm::SelectReadingClicked);
+        connect(&f, &SelectForm::CancelClicked, this, &MainForm::SelectCancelClicked);
     }};
 
     // --- Flags of the form ---
@@ -274,6 +284,9 @@ signals:
     void OtherExitStayChosen();
     // The sound settings switched the background music on or off.
     void MusicSwitched(bool on);
+    // The reading chooser's choices: a reading row, or cancel.
+    void SelectReadingClicked(int index);
+    void SelectCancelClicked();
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -4,6 +4,7 @@
 #include "rules/cards.h"
 #include "state/data.h"
 #include "state/seats.h"
+#include "table/chu_pai_form.h"
 #include "table/main_form.h"
 
 namespace {
@@ -11,6 +12,12 @@ namespace {
 enum OperationIndex { kPlay = 0, kHint = 1, kPass = 2, kSort = 3, kLastTrick = 4, kReset = 5 };
 
 } // namespace
+
+void MainForm::HideIllegalPlayNotice()
+{
+    if (ChuPai.IsLoaded() && ChuPai->isVisible())
+        ChuPai->hide();
+}
 
 void MainForm::ConnectDecisionButtons()
 {
@@ -32,6 +39,7 @@ void MainForm::Operation_Click(int Index)
     case kReset:
         if (!g_bLoggedIn)
             return;
+        HideIllegalPlayNotice();
         // Every raised card goes back to the hand line.
         for (int i = 0; i < g_Seats[0].CardCount && i < int(g_Seats[0].Cards.size()); ++i) {
             const int pic = g_Seats[0].Cards[std::size_t(i)].PicIndex;
@@ -43,6 +51,9 @@ void MainForm::Operation_Click(int Index)
         }
         return;
     case kSort:
+        if (g_bLoggedIn)
+            HideIllegalPlayNotice();
+        return;
     default:
         return;
     }

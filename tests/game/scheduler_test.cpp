@@ -419,14 +419,14 @@ TEST_F(PlayCountdown, TheSecondTimeoutInARowSwitchesAwayModeOnAndAwayTimeoutsAre
     EXPECT_EQ(sent_.size(), 3u) << "each timeout still passes";
 }
 
-TEST_F(PlayCountdown, LeadingPlaysTheSuggestionAfterLoweringTheRaisedCards)
+// The lead it plays, with the link up, is tested with the play itself (play_operations_test).
+TEST_F(PlayCountdown, LeadingWithoutALinkedSocketSendsNothing)
 {
     g_bMustLead = true;
     g_Seats[0].CardCount = 3;
     RunOut();
-    EXPECT_EQ(ops_, QStringList({"UnloadSelectDialog", "LowerRaisedHandCards", "SuggestLead",
-                                 "PlaySelectedCards"}));
     EXPECT_TRUE(sent_.empty());
+    EXPECT_FALSE(g_bMyTurn);
 }
 
 TEST_F(PlayCountdown, LeadingWithAnEmptyHandSendsNothing)
@@ -434,7 +434,7 @@ TEST_F(PlayCountdown, LeadingWithAnEmptyHandSendsNothing)
     g_bMustLead = true;
     g_Seats[0].CardCount = 0;
     RunOut();
-    EXPECT_EQ(ops_, QStringList({"UnloadSelectDialog"}));
+    EXPECT_TRUE(ops_.isEmpty());
     EXPECT_TRUE(sent_.empty());
     EXPECT_FALSE(g_bMyTurn);
 }

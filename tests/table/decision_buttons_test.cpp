@@ -1,10 +1,8 @@
-// The play and claim buttons reach the game through the window's signals; sort and reset
+// The play and claim buttons leave the window as its signals; sort and reset
 // selection are the window's own. And the event rules the table's controls rely on: a mouse
 // move over a control is that control's, never the surface's; a click focuses the surface.
 #include "laid_out_table.h"
 
-#include "game/game_operations.h"
-#include "game/window_signal_connections.h"
 #include "state/data.h"
 #include "state/seats.h"
 
@@ -41,8 +39,12 @@ protected:
     void SetUp() override
     {
         form = LaidOutTable(PlayerScreens()[1]);
-        ConnectWindowSignals(*form);
-        g_OnPendingGameOperation = [this](std::string_view name) { calls.emplace_back(name); };
+        QObject::connect(form.get(), &MainForm::OperationClicked, form.get(), [this](int i) {
+            calls.push_back("Operation_Click(" + std::to_string(i) + ")");
+        });
+        QObject::connect(form.get(), &MainForm::ClaimClicked, form.get(), [this](int i) {
+            calls.push_back("btnJiaofen_Click(" + std::to_string(i) + ")");
+        });
         g_bLoggedIn = true;
         for (ImageControl *b : form->Operation) {
             b->setEnabled(true);
@@ -57,7 +59,6 @@ protected:
     }
     void TearDown() override
     {
-        g_OnPendingGameOperation = nullptr;
         g_bLoggedIn = false;
         form.reset();
     }

@@ -1,0 +1,108 @@
+// The play buttons' and the claim buttons' procedures, reached through the window's
+// OperationClicked and ClaimClicked signals.
+#include "game/play_operations.h"
+#include "game/window_signal_connections.h"
+
+#include "protocol/instruction_block.h"
+#include "protocol/send.h"
+#include "protocol/timer_slots.h"
+#include "state/data.h"
+#include "state/seats.h"
+#include "state/trick_state.h"
+#include "table/main_form.h"
+#include "table/sound.h"
+#include "table/sound_files.h"
+
+namespace {
+
+enum OperationIndex { kPlay = 0, kHint = 1, kPass = 2, kLastTrick = 4 };
+constexpr int kPlayCountdownSlot = 6;
+
+void ShowLastTrick(MainForm &form)
+{
+    if (!g_bInGame || !g_bLastTrickOK)
+        return;
+    g_bLastTrickOK = false;
+    for (int p = 0; p < 4; ++p) {
+        const auto *cards = form.CardImages(p);
+        const auto Picture = [&](int entry) -> ImageControl * {
+            return entry >= 0 && entry < int(cards->size()) ? (*cards)[std::size_t(entry)]
+                                                            : nullptr;
+        };
+        const auto &now = g_TrickNow[std::size_t(p)];
+        for (int k = 0; k < std::min<int>(now[17], 17); ++k)
+            if (ImageControl *card = Picture(now[std::size_t(k)]))
+                card->hide();
+        const auto &prev = g_TrickPrev[std::size_t(p)];
+        for (int k = 0; k < std::min<int>(prev[17], 17); ++k)
+            if (ImageControl *card = Picture(prev[std::size_t(k)])) {
+                card->show();
+                card->raise();
+            }
+    }
+    for (int i = 0; i < 3; ++i)
+        form.Operation[std::size_t(i)]->raise();
+    form.Timerformer->start();
+}
+
+} // namespace
+
+void Operation_Click(int index)
+{
+    MainForm *form = g_MainForm;
+    if (!form || !g_bLoggedIn)
+        return;
+    if (index == kPass) {
+        g_TimerOn[kPlayCountdownSlot] = false;
+        form->Number->hide();
+        form->ucTimeFrame->hide();
+    }
+    form->HideIllegalPlayNotice();
+    if (index == kPlay || index == kHint || index == kPass) {
+        if (!g_bMyTurn)
+            return;
+        g_nTimeouts = 0;
+    }
+    switch (index) {
+    case kPlay:
+        g_nPlaySource = 2;
+        PlaySelectedCards(PlayAskedByPlayer);
+        break;
+    case kHint:
+        if (g_bSystemSound) {
+            PlayWave(g_sKestDir + QStringLiteral("sys110.wav"), false);
+            SetWaveVolume(3000);
+        }
+        LowerRaisedHandCards();
+        ShowHint();
+        break;
+    case kPass:
+        PassTurn();
+        break;
+    case kLastTrick:
+        ShowLastTrick(*form);
+        break;
+    default:
+        break;
+    }
+}
+
+void btnJiaofen_Click(int index)
+{
+    MainForm *form = g_MainForm;
+    if (!form || !g_bLoggedIn || (index != 0 && index != 1))
+        return;
+    InstructionBlock bid;
+    bid[kInstrByte] = InstrBid;
+    bid[kSeatByte] = g_Seats[0].SeatBit;
+    g_bBidding = false;
+    for (ImageControl *button : form->btnJiaofen) {
+        button->hide();
+        button->setEnabled(false);
+    }
+    bid[11] = index == 0 ? 2 : 1;
+    SendInstruction(bid);
+    g_nBidTick = 0;
+    form->Number->hide();
+    form->ucTimeFrame->hide();
+}
