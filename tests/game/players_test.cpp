@@ -543,6 +543,11 @@ TEST_F(Players, TheNextGameKeepsTheThreadNumberAndTheNewGameScreenArmsTheDisplay
     EXPECT_FALSE(Form().TimerShuffle->isActive());
 }
 
+bool NamesTheLocalPlayerToo(const QStringList &lines)
+{
+    return lines.size() == 1 && lines[0].startsWith(QStringLiteral("我自己,对家,退出了游戏！ "));
+}
+
 class TableStateOnline : public Players
 {
 protected:
@@ -586,6 +591,20 @@ TEST_F(TableStateOnline, PlayersLeftNamesThemEmptiesTheSeatsAndClosesTheLink)
     EXPECT_EQ(Form().Winsock1->State(), platform::sckClosed);
     EXPECT_FALSE(Form().TimerBong->isActive());
     EXPECT_TRUE(ReceivedBlocks(server_, InstrReady).empty()) << "the link is closed first";
+}
+
+TEST_F(TableStateOnline, PlayersLeftEndsTheProgramOnlyWhenTheLocalSeatIsTheHighestMissing)
+{
+    SeatFour();                          // local seat 2
+    Dispatch(TableState(1, 15 - 2 - 8)); // 2 and 8 missing: 8 is the highest
+    EXPECT_TRUE(NamesTheLocalPlayerToo(SysLines(0)));
+    EXPECT_EXIT(
+        {
+            SeatFour();
+            Dispatch(TableState(1, 15 - 2 - 1)); // 2 and 1 missing: 2 is the highest
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(TableStateOnline, AnotherPlayersShortageOnlyAddsTheLine)
