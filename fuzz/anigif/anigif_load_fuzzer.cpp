@@ -1,6 +1,11 @@
 // The load path of the animated picture control on arbitrary bytes: the reader, the frame
 // builder (each frame decoded by Qt's GIF reader), the composer with its disposals, the scales of
 // every stretch mode and mirroring.
+//
+// Every run is kept small so the fuzzer tries many inputs: the work of a load grows with the
+// pixels of the strip and the canvas and with the number of frames, while what the code does
+// with a picture hardly depends on its size. Inputs past the bounds below are skipped, except
+// those past the library's own limits, which it refuses before allocating anything.
 #include "anigif/frame_builder.h"
 #include "anigif/gif_document.h"
 #include "anigif/renderer.h"
@@ -11,13 +16,36 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 
 namespace {
 
-constexpr int kPaintedFrames = 48;
+constexpr std::size_t kMaxInputBytes = 8192;
+constexpr int kMaxFrames = 32;
+constexpr std::int64_t kFuzzStripPixels = 16384; // 128 x 128
+constexpr std::int64_t kFuzzCanvasPixels = 16384;
+
+constexpr int kPaintedFrames = 16;
 // Frames are painted until this many of their pixels were drawn, to keep each run short.
-constexpr std::int64_t kPaintedPixels = 1'000'000;
+constexpr std::int64_t kPaintedPixels = 65536;
 constexpr int kTarget = 48;
+
+// Within the bounds, or past the library's own limit so that the build refuses it cheaply.
+bool Affordable(std::int64_t pixels, std::int64_t bound, std::int64_t libraryLimit)
+{
+    return pixels <= bound || pixels > libraryLimit;
+}
+
+bool WorthDecoding(const anigif::GifDocument &doc, bool firstOnly)
+{
+    if (doc.FrameCount() > kMaxFrames)
+        return false;
+    const anigif::BuildPlan plan = anigif::SurveyFrames(doc, firstOnly);
+    const std::int64_t canvas = plan.Canvas ? std::int64_t{doc.Info.Width} * doc.Info.Height : 0;
+    const std::int64_t strip = std::int64_t{plan.StripWidth} * plan.StripHeight;
+    return Affordable(canvas, kFuzzCanvasPixels, anigif::kMaxCanvasPixels) &&
+           Affordable(strip, kFuzzStripPixels, anigif::kMaxStripPixels);
+}
 
 void PaintAll(anigif::GifDocument &doc, QImage &target, int stretch)
 {
@@ -59,13 +87,15 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    if (size > kMaxInputBytes)
+        return 0;
     const std::span<const std::uint8_t> file(data, size);
     const bool firstOnly = size > 0 && (data[size - 1] & 1) != 0;
     const int mirror = size > 0 ? (data[size - 1] >> 1) & 3 : 0;
     const int stretch = size > 0 ? (data[size - 1] >> 3) % 5 : 1;
 
     anigif::GifDocument doc;
-    if (anigif::ParseGifBlocks(file, doc) == 0)
+    if (anigif::ParseGifBlocks(file, doc) == 0 || !WorthDecoding(doc, firstOnly))
         return 0;
     anigif::FrameBuild build;
     if (!build.Begin(doc, file, firstOnly))

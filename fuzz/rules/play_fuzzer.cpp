@@ -9,9 +9,12 @@
 // Missing bytes read as 0.
 #include "rules/card_fields.h"
 #include "rules/cards.h"
+#include "rules/hint_search.h"
+#include "rules/lead_suggestion.h"
 #include "rules/play_beating.h"
 #include "rules/play_recognition.h"
 
+#include "tests/rules/hint_check.h"
 #include "tests/rules/reading_check.h"
 
 #include <cstddef>
@@ -105,5 +108,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (type == lastType && n != lastN && beats)
             Fail("beating", "a different card count beat");
     }
+
+    const auto readings = g_PlayInfo;
+    const int readingCount = g_nPlayInfoCount;
+    const HintList hints = FindBeatingPlays(lastType, lastN, lastCards, cards);
+    const RaisedSlots lead = SuggestLead(cards);
+    if (g_PlayInfo != readings || g_nPlayInfoCount != readingCount)
+        Fail("hints", "the readings of the play button were changed");
+    if (hints.count < 0 || hints.count > kMaxHintCandidates)
+        Fail("hints", "count " + std::to_string(hints.count));
+    if ((lastType < PlaySingle || lastType > PlayFour) && hints.count != 0)
+        Fail("hints", "candidates against type " + std::to_string(lastType));
+    const PlayToBeat toBeat{lastType, lastN, lastCards};
+    for (int i = 0; i < hints.count; ++i) {
+        if (const std::string e = hint_check::CandidateError(hints.rows[i], toBeat, cards);
+            !e.empty())
+            Fail("hint", std::to_string(i) + ": " + e);
+    }
+    if (const std::string e = hint_check::LeadError(cards, lead); !e.empty())
+        Fail("lead", e);
     return 0;
 }

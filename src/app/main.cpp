@@ -7,7 +7,13 @@
 int main(int argc, char **argv)
 {
     platform::KeepProgramArguments(argc, argv);
-    QApplication app(argc, argv);
+    // The command line is the lobby's alone: Qt sees only the program's name, so no part of the
+    // line (the credential included) is ever taken for one of Qt's options and echoed in its
+    // warnings. The platform comes from QT_QPA_PLATFORM.
+    int qtArgc = 1;
+    char fallbackName[] = "morvask";
+    char *qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
+    QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("morvask"));
     // The title of every message box.
     QApplication::setApplicationDisplayName(QStringLiteral("Morvask"));

@@ -1,11 +1,11 @@
 #include "game/command_line.h"
 
+#include "platform/program_arguments.h"
 #include "protocol/single_byte_codes.h"
 #include "state/connection_settings.h"
 #include "state/data.h"
 #include "state/seats.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -71,7 +71,7 @@ void CommandLine::Wipe()
 
 QString ProgramCommandLine()
 {
-    return QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
+    return platform::ProgramArguments().join(QLatin1Char(' '));
 }
 
 CommandLine ParseCommandLine(const QString &text)

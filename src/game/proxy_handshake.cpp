@@ -146,6 +146,10 @@ void ConnectViaProxy(platform::Socket &sock)
 {
     const int attempt = ++g_nProxyAttempt;
     ResetSocketBuffers();
+    // The last connection's step and reply bytes must not judge what this proxy writes before
+    // the greeting has gone out.
+    g_nProxyStep = 0;
+    ResetProxyBuffer();
     g_bProxyStart = true;
     g_bGameMode = false;
     StopReplyWatch(sock);
@@ -213,7 +217,13 @@ void SendProxyStep(int &step, platform::Socket &sock)
 void HandleProxyReply()
 {
     platform::Socket *sock = TableSocket();
-    if (!sock || !AwaitingReply())
+    if (!AwaitingReply()) {
+        // Nothing the client asked is outstanding: such bytes answer no request; dropped, they
+        // can neither advance the handshake nor fill the buffer.
+        ResetProxyBuffer();
+        return;
+    }
+    if (!sock)
         return;
     const int held =
         ((g_vProxyWrite - g_nProxyRead) % kProxyBufSize + kProxyBufSize) % kProxyBufSize;

@@ -8,6 +8,7 @@
 #include "game/scheduler.h"
 #include "game/scheduler_state.h"
 #include "game/table_window_events.h"
+#include "game/window_signal_connections.h"
 #include "platform/end_program.h"
 #include "platform/message_box.h"
 #include "platform/program_arguments.h"
@@ -47,6 +48,7 @@ void MainForm::Form_Load()
     InstallProtocolHooks();
     WireProtocolTimers();
     ConnectTableWindow(*this);
+    ConnectWindowSignals(*this);
 
     // 1. One copy only. The lobby caption is still empty, so the restore does nothing.
     if (!platform::AcquireProgramLock()) {
@@ -66,7 +68,7 @@ void MainForm::Form_Load()
     m_bCaptionRest = true;
 
     // 5-8.
-    SizeForScreen();
+    SizeForScreen(platform::PrimaryScreenSize());
 
     // 9.
     g_vAdError = false;

@@ -16,6 +16,14 @@ void KeepProgramArguments(int argc, char **argv)
     g_argv = argv;
 }
 
+QStringList ProgramArguments()
+{
+    QStringList arguments;
+    for (int i = 1; i < g_argc && g_argv; ++i)
+        arguments << QString::fromLocal8Bit(g_argv[i] ? g_argv[i] : "");
+    return arguments;
+}
+
 void WipeProgramArguments()
 {
     for (int i = 1; i < g_argc && g_argv; ++i) {

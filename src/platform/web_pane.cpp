@@ -1,8 +1,10 @@
 #include "platform/web_pane.h"
 
 #include "platform/gbk_text.h"
+#include "platform/page_bounds.h"
 
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -14,14 +16,25 @@ namespace platform {
 namespace {
 
 // The page's document: it never reads a resource itself (a plain QTextDocument reads local
-// files for the pictures a page names).
+// files for the pictures a page names). A picture is a transparent one of the size the page
+// gives it: without any picture, Qt's text layout opens the name as a local file itself.
 class PageDocument : public QTextDocument
 {
 public:
     using QTextDocument::QTextDocument;
 
 protected:
-    QVariant loadResource(int, const QUrl &) override { return {}; }
+    QVariant loadResource(int type, const QUrl &) override
+    {
+        if (type != QTextDocument::ImageResource)
+            return {};
+        static const QImage blank = [] {
+            QImage image(1, 1, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            return image;
+        }();
+        return blank;
+    }
 };
 
 QString DecodePage(const QByteArray &bytes)
@@ -118,7 +131,8 @@ void WebPane::Finished(QNetworkReply *reply)
         return;
     }
     emit DownloadComplete();
-    setHtml(DecodePage(bytes));
+    // Laid out within bounds: no page may stall or end the program (platform/page_bounds.h).
+    setHtml(BoundPage(DecodePage(bytes)).html);
     emit DocumentComplete(url.toString());
 }
 

@@ -6,7 +6,8 @@
 // scheme, an HTTP error and a page larger than the size limit end in NavigateError. Nothing of
 // a page ever becomes a request of another scheme: its links are not followed and its
 // resources (pictures, style sheets) are never loaded from local files or the program's own
-// resources.
+// resources. What it lays out of a page is bounded (platform/page_bounds.h), so that no page
+// stalls the event loop for long or exhausts the stack.
 #include <QString>
 #include <QTextBrowser>
 #include <QUrl>

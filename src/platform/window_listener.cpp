@@ -22,6 +22,7 @@ struct WindowListener::Connection
     GuardedPtr guard = std::make_shared<GuardedObject>();
     bool serving = false;
     bool peerGone = false;
+    QByteArray pending; // taken from the socket, not yet handled
     QLocalSocket *Sock() const { return static_cast<QLocalSocket *>(guard->object); }
 };
 
@@ -172,17 +173,20 @@ void WindowListener::Serve(const ConnectionPtr &c)
         return;
     QPointer<WindowListener> self(this);
     c->serving = true;
-    while (c->Sock() && !c->guard->retired && c->Sock()->bytesAvailable() >= kFrameSize) {
-        const std::optional<WindowMessage> m = DecodeFrame(c->Sock()->read(kFrameSize));
+    Take(c);
+    while (!c->guard->retired && c->pending.size() >= kFrameSize) {
+        const std::optional<WindowMessage> m = DecodeFrame(c->pending.left(kFrameSize));
+        c->pending.remove(0, kFrameSize);
         if (!m)
             continue; // unknown kind
         const std::uint32_t result = Deliver(*m);
         if (!self)
             return;
-        if (m->kind == FrameKind::Send && c->Sock() && !c->guard->retired) {
-            c->Sock()->write(Le32(result));
-            c->Sock()->flush();
-        }
+        if (c->guard->retired)
+            break;
+        if (m->kind == FrameKind::Send)
+            Answer(c, result);
+        Take(c);
     }
     c->serving = false;
     if (c->peerGone && !c->guard->retired) {
@@ -191,6 +195,31 @@ void WindowListener::Serve(const ConnectionPtr &c)
                            connections_.end());
         Drop(c);
     }
+}
+
+void WindowListener::Take(const ConnectionPtr &c)
+{
+    if (QLocalSocket *s = c->Sock())
+        c->pending += s->readAll();
+}
+
+void WindowListener::Answer(const ConnectionPtr &c, std::uint32_t result)
+{
+    // A write to a peer that has gone fails, and the socket is aborted with whatever it still
+    // holds: everything that has arrived is taken first, and a peer seen gone gets no answer.
+    // The polls may run the socket's signals; Serve is not re-entered meanwhile, and the peer's
+    // going only marks the connection.
+    QLocalSocket *s = c->Sock();
+    while (s && !c->guard->retired && s->state() == QLocalSocket::ConnectedState &&
+           s->waitForReadyRead(0))
+        Take(c);
+    Take(c);
+    s = c->Sock();
+    if (!s || c->guard->retired || c->peerGone || s->state() != QLocalSocket::ConnectedState)
+        return;
+    s->write(Le32(result));
+    s->flush();
+    Take(c);
 }
 
 void WindowListener::PeerGone(const ConnectionPtr &c)

@@ -54,6 +54,9 @@ private:
 
     void Accept();
     void Serve(const ConnectionPtr &c);
+    // Moves what the socket holds into the connection's own buffer.
+    void Take(const ConnectionPtr &c);
+    void Answer(const ConnectionPtr &c, std::uint32_t result);
     void PeerGone(const ConnectionPtr &c);
     void Drop(const ConnectionPtr &c);
 

@@ -106,3 +106,19 @@ struct SeatProfile
     QString Pic;
 };
 inline std::array<SeatProfile, 4> g_SeatProfile{};
+
+// --- The tricks on the table and the window's timers ---
+
+// Per screen position p the picture indexes (0..16) of the cards of p's current play
+// (g_TrickNow) and of its play before that (g_TrickPrev); element [p][17] holds the count.
+inline std::array<std::array<std::int16_t, 18>, 4> g_TrickNow{};
+inline std::array<std::array<std::int16_t, 18>, 4> g_TrickPrev{};
+// The last-trick view may be shown.
+inline bool g_bLastTrickOK = true;
+// The next tick of trmForUc loads the alarm light, not the turn clock.
+inline bool g_bAlarmGif = false;
+// The direction of the deal's flying card; trmMovePai moves it each tick.
+inline bool g_bMoveLeft = false;
+inline bool g_bMoveRight = false;
+inline bool g_bMoveUp = false;
+inline bool g_bMoveDown = false;

@@ -35,6 +35,9 @@ QLabel *NewLabel(QWidget *parent, const QString &name, QRect geometry, double po
     label->setTextFormat(Qt::PlainText);
     label->setText(caption);
     label->setGeometry(geometry);
+    // A mouse move over a label is the label's: it never reaches the surface beneath.
+    label->setMouseTracking(true);
+    label->setAttribute(Qt::WA_NoMousePropagation);
     if (pointSize > 0) {
         QFont font = label->font();
         font.setPointSizeF(pointSize);
@@ -216,6 +219,10 @@ void MainForm::BuildDesign()
     WebBrowser2->setObjectName(QStringLiteral("WebBrowser2"));
     WebBrowser2->hide();
 
+    BuildPlayAreaDesign();
+    LoadPlayAreaPictures();
+    ConnectDecisionButtons();
+
     listener_ = new platform::WindowListener(this);
 }
 
@@ -224,6 +231,8 @@ void MainForm::AddSysMsg(int index, const QString &text)
     if (index < 0 || index >= int(Sysmsg.size()))
         return;
     Sysmsg[std::size_t(index)]->addItem(text);
+    // The line is one row high: the newest line is the one in view.
+    Sysmsg[std::size_t(index)]->scrollToBottom();
     platform::TraceSysMsg(index, text);
 }
 

@@ -11,6 +11,7 @@
 // defines it; the layout builders (LayoutPlayerPanels, LayoutPlayArea) place them and make
 // them visible. Positions are pixels on Pic1; labels show plain text only.
 #include "anigif/uc_ani_gif.h"
+#include "platform/screen.h"
 #include "platform/socket.h"
 #include "platform/trace_events.h"
 #include "platform/web_pane.h"
@@ -74,6 +75,10 @@ public:
     // text of more than 10 characters.
     void ShowTableText(const QString &text);
 
+    // Sizes the window and the table surface for a screen of that size and sets the scale
+    // factors (start-up steps 5 to 8).
+    void SizeForScreen(const platform::ScreenSize &screen);
+
     // --- The socket and the timers ---
 
     platform::Socket *Winsock1 = nullptr;
@@ -125,6 +130,43 @@ public:
     ImageControl *Time_Img = nullptr;
     ImageControl *words = nullptr;
 
+    // --- Cards, piles and the play area's pictures (play_area_design.cpp) ---
+
+    // cardImage0 is the local hand and the local player's played cards; cardImage1..3 the
+    // cards shown for screen positions 1..3.
+    std::array<ImageControl *, 17> cardImage0{};
+    std::array<ImageControl *, 17> cardImage1{};
+    std::array<ImageControl *, 17> cardImage2{};
+    std::array<ImageControl *, 17> cardImage3{};
+    std::array<ImageControl *, 3> shanImage{}; // face-down piles of positions 1..3
+    ImageControl *imgBeishu = nullptr;         // the stake multiplier badge
+    QLabel *lblBeishu = nullptr;
+    ImageControl *imgQuonPiKuang = nullptr; // the indicator card's frame
+    ImageControl *imgQuonPi = nullptr;      // the indicator card
+    ImageControl *imgQuonpMove = nullptr;   // its flying copy
+    ImageControl *imgDiPai = nullptr;       // the bottom cards
+    ImageControl *imgFaPai = nullptr;       // the deck
+    ImageControl *imgCardMove = nullptr;    // the flying card of the deal
+    ImageControl *imgMyPaiBei = nullptr;    // the local face-down pile
+    std::array<QLabel *, 3> lbfont{};       // the table-rule captions
+
+    // The card picture array of screen position p (0..3); null for any other position.
+    std::array<ImageControl *, 17> *CardImages(int p);
+
+    // The play buttons (0 play, 1 hint, 2 pass, 3 sort, 4 last trick, 5 reset selection) and
+    // the claim buttons (0 take the Vexar role, 1 give up). What acts on the game leaves the
+    // window as OperationClicked and ClaimClicked.
+    void Operation_Click(int Index);
+    void btnJiaofen_Click(int Index);
+
+signals:
+    // A click on play, hint, pass or last trick (Operation 0, 1, 2, 4), and on a claim button.
+    void OperationClicked(int index);
+    void ClaimClicked(int index);
+    // ShowCard was given a card code the table cannot show; the window is minimised.
+    void CardCodeRefused(int code);
+
+public:
     // --- Animations and web panes ---
 
     ucAniGIF *ucTimeFrame = nullptr; // the turn clock
@@ -184,7 +226,9 @@ private:
     enum class ShownState { Hidden, Normal, Minimized };
 
     void BuildDesign();
-    void SizeForScreen();
+    void BuildPlayAreaDesign();
+    void LoadPlayAreaPictures();
+    void ConnectDecisionButtons();
     void SetUpSmallTable();
     void NoteWindowState();
 

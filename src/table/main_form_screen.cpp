@@ -29,9 +29,8 @@ void MainForm::ShowTableText(const QString &text)
     Location->setText(text);
 }
 
-void MainForm::SizeForScreen()
+void MainForm::SizeForScreen(const platform::ScreenSize &screen)
 {
-    const platform::ScreenSize screen = platform::PrimaryScreenSize();
     const WindowFit fit = FitWindowToScreen(screen.width, screen.height);
     setGeometry(fit.window);
     Pic1->setGeometry(fit.pic1);

@@ -3,10 +3,20 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 
 // Latch and hover state of each bottom-bar button AnNiu(0..8).
 inline std::array<bool, 9> g_ButtonDown{};
 inline std::array<bool, 9> g_AnNiuHover{};
+// Hover state of the play buttons Operation(0..5), the claim buttons and the two stock-phrase
+// tabs: True while the button shows its hover picture.
+inline std::array<bool, 6> g_OpHover{};
+inline std::array<bool, 2> g_JiaofenHover{};
+inline bool g_bWord1Hover = false;
+inline bool g_bWord2Hover = false;
+
+// The shortcut that closes the chat history: Alt seen, C seen (1 each).
+inline std::array<std::int16_t, 2> g_KeyCombo{};
 
 // The Enter key of the chat box may send a line.
 inline bool g_bChatAllowed = true;
@@ -19,3 +29,6 @@ inline bool g_vAdError = false;
 
 // The four texts of the random seat-change display, 2 to 5 dots.
 inline std::array<QString, 4> g_ShuffleText{};
+
+// Design Tops of the lower table are given 100 pixels too low; the layouts subtract this.
+inline float g_sngTopShift = 100.0f;

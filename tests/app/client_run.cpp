@@ -81,11 +81,19 @@ void AppTest::TearDown()
 void AppTest::StartClient(const QString &line,
                           const std::vector<std::pair<QString, QString>> &extraEnv)
 {
+    StartClientWithArguments({line}, extraEnv);
+}
+
+void AppTest::StartClientWithArguments(const QStringList &arguments,
+                                       const std::vector<std::pair<QString, QString>> &extraEnv)
+{
     std::vector<std::pair<QString, QString>> env{
         {QStringLiteral("MORVASK_TRACE"), tracePath},
-        {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}};
+        {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+        // The player's files (the score record) go to the test's folder, never to the home.
+        {QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data"))}};
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    ASSERT_TRUE(lobby.StartClient(QStringLiteral(MORVASK_BINARY), line, env));
+    ASSERT_TRUE(lobby.StartClientWithArguments(QStringLiteral(MORVASK_BINARY), arguments, env));
 }
 
 bool AppTest::ClientRunning()

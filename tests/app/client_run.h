@@ -74,6 +74,9 @@ protected:
     // Has the lobby start the client with the line as its one argument.
     void StartClient(const QString &line,
                      const std::vector<std::pair<QString, QString>> &extraEnv = {});
+    // Has the lobby start the client with these arguments.
+    void StartClientWithArguments(const QStringList &arguments,
+                                  const std::vector<std::pair<QString, QString>> &extraEnv = {});
     bool ClientRunning();
     bool WaitForClientExit(int timeoutMs);
     QByteArray ClientOutput() { return lobby.ClientOutput(); }

@@ -66,7 +66,10 @@ TEST_P(LoginBlockTest, ExactBytesThenAcceptedLogin)
     EXPECT_EQ(PostCount(kLoginSent), 2);
     EXPECT_GE(SysCommandCount(kScMinimize), 1);
 
-    // The message lines: connecting, then the login and the welcome line.
+    // The message lines: connecting, then the login and the welcome line (written just after
+    // the lobby hears of the login).
+    EXPECT_TRUE(peers::WaitUntil(
+        [&] { return !Trace().filter(QStringLiteral("sysmsg\t1\t欢迎进入")).isEmpty(); }, 2000));
     const QStringList trace = Trace();
     const qsizetype connecting = trace.indexOf(SysMsg(0, QStringLiteral("正在连接服务器...")));
     const qsizetype accepted = trace.indexOf(SysMsg(0, QStringLiteral("连接服务器成功！")));

@@ -105,6 +105,121 @@ TEST_F(ProxyTest, ScriptedProxyWithUserAndPasswordCarriesLoginAndReconnection)
     EXPECT_EQ(TraceCount(kTunnelUp), 3);
 }
 
+// A proxy that speaks before the client's greeting answers nothing the client asked: its bytes
+// must not stand in for a reply, let the login block out before the connect reply, or shift the
+// blocks after it, whatever state the last connection ended in.
+//
+// Bytes that cross the greeting on the way are, as far as any client can tell, the proxy's reply
+// to it; such an attempt fails on the proxy's next reply and the test tries again. Each attempt
+// starts with the greeting, whichever way the race went.
+class EarlyProxyBytesTest : public ProxyTest
+{
+protected:
+    void SetUp() override
+    {
+        ProxyTest::SetUp();
+        server.SetAcceptLogin(true);
+        script.user = "puser";
+        script.password = kProxyPassword.toLatin1();
+        ASSERT_TRUE(proxy.Listen());
+    }
+
+    void Start()
+    {
+        proxy.SetScript(script);
+        StartClient(ProxyLine(proxy.Port(), QStringLiteral("puser"), kProxyPassword).Text());
+    }
+
+    // Everything the client sends before the tunnel stands: greeting, user/password, connect.
+    QByteArray Handshake() const
+    {
+        return kGreeting + Bytes({1, 5}) + "puser" + char(kProxyPassword.size()) +
+               kProxyPassword.toLatin1() +
+               Bytes({5, 1, 0, 1, 127, 0, 0, 1, server.Port() >> 8, server.Port() & 0xFF});
+    }
+
+    // What a session got before its tunnel: the whole handshake when the tunnel stood, else a
+    // part that starts with the greeting.
+    void ExpectHandshakeFirst(const peers::ProxySession &s) const
+    {
+        SCOPED_TRACE(testing::Message() << "proxy session " << s.index);
+        if (s.tunnelUp) {
+            EXPECT_EQ(s.beforeTunnel, Handshake());
+        } else {
+            EXPECT_TRUE(s.beforeTunnel.startsWith(kGreeting));
+            EXPECT_LE(s.beforeTunnel.size(), Handshake().size());
+        }
+    }
+
+    int MsgBoxCount() const { return int(Trace().filter(QStringLiteral("msgbox\t")).size()); }
+
+    const QByteArray kGreeting = Bytes({5, 2, 0, 2});
+    peers::Socks5Proxy proxy;
+    peers::ProxyScript script;
+};
+
+TEST_F(EarlyProxyBytesTest, AfterATunnelDroppedTheyAreNotTakenForTheConnectReply)
+{
+    Start();
+    ASSERT_TRUE(WaitForTrace(kProxiedLogin, 10000));
+    ASSERT_EQ(proxy.Sessions().size(), 1u);
+    EXPECT_EQ(proxy.Sessions()[0]->beforeTunnel, Handshake());
+
+    ASSERT_TRUE(peers::ApplyProxyFault(QStringLiteral("write-first"), &script));
+    proxy.SetScript(script);
+    server.DropLink();
+    ASSERT_TRUE(proxy.WaitForSessions(2, 10000));
+    // The reconnection goes on every 3 s past an attempt that lost the race.
+    ASSERT_TRUE(server.WaitForInstruction(28, 20000));
+    int failedAttempts = 0;
+    for (std::size_t i = 1; i < proxy.Sessions().size(); ++i) {
+        ExpectHandshakeFirst(*proxy.Sessions()[i]);
+        failedAttempts += proxy.Sessions()[i]->tunnelUp ? 0 : 1;
+    }
+    const peers::ProxySession &tunnel = *proxy.Sessions().back();
+    ASSERT_TRUE(tunnel.tunnelUp);
+    EXPECT_EQ(tunnel.relayedToServer.left(peers::kBlockSize),
+              server.ReceivedWith(28).front().bytes);
+    // The server's blocks are read on their boundaries: its reply, and one after it.
+    ASSERT_TRUE(WaitForTrace(SysMsg(0, kReconnectedText), 5000));
+    ASSERT_TRUE(server.Send(peers::ReconnectReply()));
+    EXPECT_TRUE(WaitForTrace(SysMsg(0, kReconnectedText), 5000, 2));
+    EXPECT_EQ(MsgBoxCount(), failedAttempts);
+    EXPECT_EQ(TraceCount(kTunnelUp), 2);
+}
+
+TEST_F(EarlyProxyBytesTest, AfterAFailedGreetingTheyAreNotJudgedAsItsReply)
+{
+    peers::ProxyScript failing = script;
+    failing.greetingReply = Bytes({0xEE, 0x01});
+    proxy.SetScript(failing);
+    StartClient(ProxyLine(proxy.Port(), QStringLiteral("puser"), kProxyPassword).Text());
+    ASSERT_TRUE(WaitForTrace(MsgBox(QStringLiteral("Morvask"), kGreetingFailed), 6000));
+    ASSERT_TRUE(peers::WaitUntil([&] { return proxy.Sessions().front()->clientClosed; }, 3000));
+
+    // The lobby asks again and the proxy speaks first with what would pass for a method choice.
+    // Each request is one attempt: the login, or one box.
+    script.writeFirst = Bytes({5, 0});
+    proxy.SetScript(script);
+    bool loggedIn = false;
+    for (int attempt = 1; attempt <= 3 && !loggedIn; ++attempt) {
+        SCOPED_TRACE(testing::Message() << "attempt " << attempt);
+        const int boxes = MsgBoxCount();
+        const int sessions = int(proxy.Sessions().size());
+        ASSERT_TRUE(PostToTable(kConnect));
+        ASSERT_TRUE(proxy.WaitForSessions(sessions + 1, 5000));
+        const peers::ProxySession &s = *proxy.Sessions().back();
+        ASSERT_TRUE(peers::WaitUntil(
+            [&] { return TraceCount(kProxiedLogin) > 0 || s.clientClosed; }, 10000));
+        peers::RunEventsFor(500); // room for a second box
+        loggedIn = TraceCount(kProxiedLogin) > 0;
+        EXPECT_EQ(MsgBoxCount() - boxes, loggedIn ? 0 : 1);
+        ExpectHandshakeFirst(s);
+    }
+    EXPECT_TRUE(loggedIn);
+    EXPECT_EQ(server.ReceivedWith(18).size(), 1u);
+}
+
 TEST_F(ProxyTest, ReconnectionGoesOnAfterTheProxyFailedAnAttempt)
 {
     server.SetAcceptLogin(true);

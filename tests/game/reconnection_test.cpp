@@ -138,7 +138,8 @@ TEST_F(Reconnection, TwentyOneAttemptsThenTheTableIsClearedAndTheNoticeShown)
     EXPECT_TRUE(trace_.Events(QStringLiteral("notice")).empty());
 
     worker->TimerCount_Timer(); // the 22nd tick gives up
-    EXPECT_EQ(g_nReconnectTries, 21);
+    // Given up, the reconnection no longer runs: the table reset starts the count afresh.
+    EXPECT_EQ(g_nReconnectTries, 0);
     EXPECT_FALSE(worker->TimerCount->isActive());
     EXPECT_EQ(Worker(), worker) << "the worker stays loaded";
     EXPECT_TRUE(Form().isMinimized());
@@ -161,7 +162,7 @@ TEST_F(Reconnection, TwentyOneAttemptsThenTheTableIsClearedAndTheNoticeShown)
     EXPECT_EQ(Worker(), worker);
     EXPECT_FALSE(worker->TimerCount->isActive());
     EXPECT_FALSE(worker->TimerReconnect->isActive());
-    EXPECT_EQ(g_nReconnectTries, 21);
+    EXPECT_EQ(g_nReconnectTries, 0);
 }
 
 TEST_F(Reconnection, ALinkThatComesBackIsTakenUpAndTheWorkerUnloadsAtItsNextTick)

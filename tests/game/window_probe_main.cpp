@@ -1,6 +1,7 @@
 // Starts the table window with the command line given and prints what the start-up made of the
 // screen, then ends. Run by the tests under offscreen screens of several sizes.
 #include "platform/end_program.h"
+#include "platform/program_arguments.h"
 #include "table/main_form.h"
 #include "table/scale.h"
 #include "table/sound.h"
@@ -22,7 +23,10 @@ QString Rect(const QWidget *w)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // As the program does: the line is the window's, Qt sees the program's name only.
+    platform::KeepProgramArguments(argc, argv);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Morvask"));
     SetSoundDeviceFactory([] { return std::unique_ptr<platform::SoundDevice>(); });
 

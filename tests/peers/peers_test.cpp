@@ -372,6 +372,30 @@ TEST(Socks5Proxy, RelaysToTheTableServerAndRecordsTheHandshake)
     EXPECT_TRUE(peers::WaitUntil([&] { return s.clientClosed; }, kTimeoutMs));
 }
 
+TEST(Socks5Proxy, WritesFirstWhenScriptedAndThenGoesOn)
+{
+    TableServer server;
+    ASSERT_TRUE(server.Listen());
+    Socks5Proxy proxy;
+    ProxyScript script;
+    ASSERT_TRUE(peers::ApplyProxyFault(QStringLiteral("write-first"), &script));
+    proxy.SetScript(script);
+    ASSERT_TRUE(proxy.Listen());
+
+    Client c;
+    ASSERT_TRUE(c.Connect(proxy.Port()));
+    EXPECT_EQ(c.Take(10), Hex("05000001 7f000001 0000"));
+    c.Send(Greeting());
+    EXPECT_EQ(c.Take(2), Hex("0500"));
+    c.Send(ConnectRequest(server.Port()));
+    EXPECT_EQ(c.Take(10).left(2), Hex("0500"));
+    c.Send(Login("player", "secret"));
+    ASSERT_TRUE(server.WaitForInstruction(18, kTimeoutMs));
+    ASSERT_EQ(proxy.Sessions().size(), 1u);
+    EXPECT_EQ(proxy.Sessions()[0]->beforeTunnel, Greeting() + ConnectRequest(server.Port()));
+    EXPECT_EQ(proxy.Sessions()[0]->relayedToServer, Login("player", "secret"));
+}
+
 // What the proxy answers, step by step, under each fault.
 struct FaultCase
 {

@@ -71,7 +71,9 @@ const char *ProxyFaultHelp()
            "  atyp-ipv6        the connect reply carries an IPv6 address (ATYP 4)\n"
            "  silent-greeting, silent-auth, silent-connect   no answer at that step\n"
            "  eof-greeting, eof-auth, eof-connect            the connection closes at that step\n"
-           "  join             the connect reply goes out with the server's first bytes\n";
+           "  join             the connect reply goes out with the server's first bytes\n"
+           "  write-first      a connect reply (05 00 00 01 7f 00 00 01 00 00) is written as\n"
+           "                   soon as a client connects, before its greeting\n";
 }
 
 bool ApplyProxyFault(const QString &name, ProxyScript *script)
@@ -102,6 +104,8 @@ bool ApplyProxyFault(const QString &name, ProxyScript *script)
         script->closeAt = ProxyStage::Connect;
     else if (name == QLatin1String("join"))
         script->joinReplyWithServer = true;
+    else if (name == QLatin1String("write-first"))
+        script->writeFirst = Socks5ReplyIpv4(0);
     else
         return false;
     return true;
@@ -173,6 +177,11 @@ void Socks5Proxy::Accept()
         sessions_.push_back(c->session);
         conns_.push_back(c);
         Log(QStringLiteral("session %1: client connected").arg(c->session->index));
+        if (!script_.writeFirst.isEmpty()) {
+            Log(QStringLiteral("session %1: writing first").arg(c->session->index));
+            s->write(script_.writeFirst);
+            s->flush();
+        }
         connect(s, &QTcpSocket::readyRead, this, [this, c] { ReadClient(c); });
         connect(s, &QTcpSocket::disconnected, this, [this, c] {
             ReadClient(c);
@@ -191,7 +200,10 @@ void Socks5Proxy::ReadClient(const std::shared_ptr<Conn> &c)
 {
     if (!c->client)
         return;
-    c->in += c->client->readAll();
+    const QByteArray bytes = c->client->readAll();
+    if (!c->tunnel && c->session->beforeTunnel.size() < kRelayRecordLimit)
+        c->session->beforeTunnel += bytes;
+    c->in += bytes;
     if (c->tunnel) {
         if (c->session->relayedToServer.size() < kRelayRecordLimit)
             c->session->relayedToServer += c->in;

@@ -51,6 +51,10 @@ struct ProxyScript
     bool joinReplyWithServer = false;
     int joinWaitMs = 2000;
 
+    // Written to the client as soon as its connection is accepted, before anything is read
+    // (a proxy that speaks first). The session then goes on as usual.
+    QByteArray writeFirst;
+
     // Where every CONNECT goes, whatever the client asked for.
     QString targetHost;
     quint16 targetPort = 0;
@@ -75,6 +79,7 @@ struct ProxySession
     QByteArray connectRequest; // VER CMD RSV ATYP DST.ADDR DST.PORT
     QString requestedHost;     // from the connect request
     quint16 requestedPort = 0;
+    QByteArray beforeTunnel; // every byte the client sent before the tunnel stood
     bool tunnelUp = false;
     bool clientClosed = false;
     qint64 clientClosedAtMs = -1;

@@ -61,14 +61,18 @@ int main(int argc, char **argv)
     const QCommandLineOption connectReply(QStringLiteral("connect-reply"),
                                           QStringLiteral("Answer the connect request so."),
                                           QStringLiteral("hex"));
+    const QCommandLineOption writeFirst(
+        QStringLiteral("write-first"),
+        QStringLiteral("Write these bytes to each client as soon as it connects."),
+        QStringLiteral("hex"));
     const QCommandLineOption split(QStringLiteral("split"),
                                    QStringLiteral("Send every reply in pieces of n bytes."),
                                    QStringLiteral("n"));
     const QCommandLineOption splitDelay(QStringLiteral("split-delay"),
                                         QStringLiteral("Milliseconds between pieces (40)."),
                                         QStringLiteral("ms"), QStringLiteral("40"));
-    parser.addOptions(
-        {port, user, password, target, fault, greeting, auth, connectReply, split, splitDelay});
+    parser.addOptions({port, user, password, target, fault, greeting, auth, connectReply,
+                       writeFirst, split, splitDelay});
     parser.process(app);
 
     peers::ProxyScript script;
@@ -98,6 +102,14 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "bad hex bytes\n");
             return 2;
         }
+    }
+    if (parser.isSet(writeFirst)) {
+        const std::optional<QByteArray> bytes = Hex(parser.value(writeFirst));
+        if (!bytes) {
+            std::fprintf(stderr, "bad hex bytes\n");
+            return 2;
+        }
+        script.writeFirst = *bytes;
     }
     script.splitBytes = parser.value(split).toInt();
     script.splitDelayMs = parser.value(splitDelay).toInt();

@@ -250,6 +250,13 @@ std::optional<std::uint32_t> TestLobby::SendToWindow(const QString &caption, std
 bool TestLobby::StartClient(const QString &program, const QString &commandLine,
                             const std::vector<std::pair<QString, QString>> &extraEnv, int timeoutMs)
 {
+    return StartClientWithArguments(program, {commandLine}, extraEnv, timeoutMs);
+}
+
+bool TestLobby::StartClientWithArguments(const QString &program, const QStringList &arguments,
+                                         const std::vector<std::pair<QString, QString>> &extraEnv,
+                                         int timeoutMs)
+{
     KillClient();
     client_ = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -262,7 +269,7 @@ bool TestLobby::StartClient(const QString &program, const QString &commandLine,
             [this] { clientOutput_ += client_->readAllStandardOutput(); });
     clientOutput_.clear();
     // The command line holds the credential: it is never logged.
-    client_->start(program, {commandLine});
+    client_->start(program, arguments);
     const bool ok = client_->waitForStarted(timeoutMs);
     Log(ok ? QStringLiteral("client started") : QStringLiteral("client did not start"));
     return ok;

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -82,6 +83,10 @@ public:
     bool StartClient(const QString &program, const QString &commandLine,
                      const std::vector<std::pair<QString, QString>> &extraEnv = {},
                      int timeoutMs = 5000);
+    // Starts the client with these arguments, as a lobby that splits its line would.
+    bool StartClientWithArguments(const QString &program, const QStringList &arguments,
+                                  const std::vector<std::pair<QString, QString>> &extraEnv = {},
+                                  int timeoutMs = 5000);
     QProcess *Client() { return client_.get(); }
     bool WaitForClientExit(int timeoutMs);
     QByteArray ClientOutput();

@@ -162,14 +162,19 @@ TEST(WebPane, RedirectOutOfTheWebFails)
 
 TEST(WebPane, PageResourcesAndLinksAreNotLoaded)
 {
-    // A local picture the page names: the pane must not read it.
+    // A red local picture the page names by path and by file address: the pane must not read
+    // it, not even through Qt's own fallback that opens a picture's name as a file.
     QTemporaryDir dir;
     const QString local = dir.filePath(QStringLiteral("local.png"));
-    QImage(4, 4, QImage::Format_RGB32).save(local);
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(local));
     const QByteArray localUrl = QUrl::fromLocalFile(local).toEncoded();
     HttpServer http;
     http.Set("/page", Page("<html><body><img src=\"/picture.gif\"><img src=\"" + localUrl +
-                           "\"><a href=\"file:///etc/passwd\">link</a>text</body></html>"));
+                           "\" width=40 height=40><img src=\"" + local.toUtf8() +
+                           "\" width=40 height=40><a href=\"file:///etc/passwd\">link</a>text"
+                           "</body></html>"));
     platform::WebPane pane;
     Events e(pane);
     pane.Navigate(http.Url(QStringLiteral("/page")));
@@ -177,16 +182,18 @@ TEST(WebPane, PageResourcesAndLinksAreNotLoaded)
     ASSERT_EQ(e.done.size(), 1);
     pane.resize(300, 200);
     pane.show();
-    pane.grab(); // lays the page out, which asks for its pictures
+    const QImage shown = pane.grab().toImage(); // lays the page out, which asks for its pictures
     // Let any request the page might start reach the server.
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 200)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(http.requested, QList<QByteArray>{"/page"});
-    EXPECT_FALSE(pane.document()
-                     ->resource(QTextDocument::ImageResource, QUrl::fromEncoded(localUrl))
-                     .isValid());
+    int redPixels = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            redPixels += shown.pixelColor(x, y) == QColor(Qt::red);
+    EXPECT_EQ(redPixels, 0);
     EXPECT_FALSE(pane.openLinks());
     EXPECT_FALSE(pane.openExternalLinks());
 }

@@ -214,6 +214,35 @@ TEST_F(LinkTest, FramesAreTakenAsTheyComeAndBadOnesDropped)
     EXPECT_FALSE(platform::DecodeFrame(RawFrame(0, 1)).has_value());
 }
 
+TEST_F(LinkTest, EveryWholeFrameOfAPeerThatWentIsHandledAnsweredOrNot)
+{
+    // The peer writes its frames and closes without reading a single answer: the answer to its
+    // first send goes to a closed peer, which must not lose the frames behind it.
+    const std::vector<std::vector<std::uint32_t>> kindsByCase{
+        {1, 2, 1, 1, 1, 1, 1}, // a post, a send, five posts
+        {2, 2, 2, 1, 2, 1},    // sends throughout
+    };
+    for (const std::vector<std::uint32_t> &kinds : kindsByCase) {
+        SCOPED_TRACE(kinds.size());
+        Recorder win;
+        ASSERT_TRUE(win.listener.Listen(QStringLiteral("kelto")));
+        RawClient raw(platform::WindowSocketPath(QStringLiteral("kelto")));
+        ASSERT_TRUE(raw.Connected());
+        QByteArray frames;
+        for (std::size_t i = 0; i < kinds.size(); ++i)
+            frames += RawFrame(kinds[i], kinds[i] == 2 ? 0 : 0x465, std::uint32_t(i));
+        ASSERT_TRUE(raw.Write(frames));
+        raw.Close();
+        EXPECT_TRUE(win.WaitFor(kinds.size()));
+        peers::RunEventsFor(100);
+        ASSERT_EQ(win.got.size(), kinds.size());
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            EXPECT_EQ(win.got[i].wParam, i);
+            EXPECT_EQ(win.got[i].kind, kinds[i] == 2 ? FrameKind::Send : FrameKind::Post);
+        }
+    }
+}
+
 TEST_F(LinkTest, StaleSocketFileIsReplacedButALiveListenerIsNot)
 {
     const QString caption = QStringLiteral("Quon山庄");
