@@ -375,10 +375,12 @@ TEST_F(Players, TheWealthMultiplierShowsTheSmallestSeatValue)
     EXPECT_EQ(Form().lbwealth->text(), QStringLiteral("20"));
     EXPECT_EQ(Form().lbwealth->font().pointSizeF(), 16);
 
-    // bob leaves: the label shows what is left and sits where a number of 100 or more does.
+    // bob leaves: his multiplier goes and the label is placed for what is left (150, three
+    // digits); the table reset that follows hides it until the next deal shows it again.
     Dispatch(Departure("bob"));
-    EXPECT_EQ(Form().lbwealth->text(), QStringLiteral("150"));
+    EXPECT_EQ(g_WealthMultiple, (std::array<std::int32_t, 4>{150, 0, 0, 0}));
     EXPECT_EQ(Form().lbwealth->pos(), QPoint(52, 522));
+    EXPECT_TRUE(Form().lbwealth->isHidden());
 
     Player c;
     c.seat = 4;
