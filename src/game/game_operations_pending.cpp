@@ -39,11 +39,6 @@ void PressAwayKeyOnTable()
     MinimizeLobbyWindow();
 }
 
-void ClearPlayerOnLeave(int /*p*/)
-{
-    Report("ClearPlayerOnLeave");
-}
-
 void ClearSessionOnLeave()
 {
     Report("ClearSessionOnLeave");

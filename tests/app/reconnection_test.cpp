@@ -83,8 +83,7 @@ TEST_F(ReconnectionTest, ReconnectBlockCarriesTheLastTag)
     EXPECT_EQ(firstBlock.connection, 2);
     EXPECT_GE(firstBlock.atMs - droppedAt, 2500);
     EXPECT_LE(firstBlock.atMs - droppedAt, 5000);
-    // The thread number is compared in its own test below.
-    EXPECT_EQ(first.left(268), ReconnectBlock(login, 0xC1, 0xC2, 0).left(268));
+    EXPECT_EQ(first, ReconnectBlock(login, 0xC1, 0xC2, 511));
     EXPECT_EQ(TraceCount(SysMsg(0, kReconnectingText)), 1);
     ASSERT_TRUE(WaitForTrace(SysMsg(0, kReconnectedText), 5000));
 
@@ -107,8 +106,8 @@ TEST_F(ReconnectionTest, ReconnectBlockCarriesTheLastTag)
     EXPECT_TRUE(ClientRunning());
 }
 
-// Enabled once the handler of the table state keeps the thread number of the next-game report.
-TEST_F(ReconnectionTest, DISABLED_ReconnectBlockCarriesTheThreadNumber)
+// The next-game report's thread number goes back in the reconnect block.
+TEST_F(ReconnectionTest, ReconnectBlockCarriesTheThreadNumber)
 {
     LogIn(0, 0);
     QByteArray nextGame = peers::MakeBlock(16, {{15, 2}});

@@ -18,6 +18,7 @@
 #include "state/connection_settings.h"
 #include "state/connection_state.h"
 #include "state/data.h"
+#include "state/player_info.h"
 #include "state/seats.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
@@ -295,8 +296,12 @@ void ResetConnectionGlobals()
     g_nTimeouts = 0;
     g_nMaxTimeouts = 0;
     g_nPlayerCount = 0;
+    g_nInfoCount = 0;
     g_juNum = 0;
+    isWealthMutiple = 0;
     g_WealthMultiple = {};
+    g_PlayerInfo = {};
+    g_SeatProfile = {};
     for (SeatRecord &s : g_Seats)
         s = SeatRecord{};
 

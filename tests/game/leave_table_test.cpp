@@ -13,6 +13,7 @@
 #include "protocol/timer_slots.h"
 #include "state/connection_settings.h"
 #include "state/data.h"
+#include "state/player_info.h"
 #include "state/seats.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
@@ -168,6 +169,9 @@ TEST_F(Leave, TheCleanUpEmptiesTheTable)
     for (std::size_t p = 0; p < 4; ++p) {
         g_Seats[p].Name = QStringLiteral("seat");
         g_Seats[p].SeatBit = std::uint8_t(1 << p);
+        g_PlayerInfo[p].Nickname = QStringLiteral("nick");
+        g_PlayerInfo[p].Coins = 100;
+        g_PlayerInfo[p].NameTag = QStringLiteral("tag");
         Form().Nid[p]->setText(QStringLiteral("nick"));
         Form().Cash[p]->setText(QStringLiteral("100"));
         Form().Level[p]->setText(QStringLiteral("lvl"));
@@ -231,7 +235,11 @@ TEST_F(Leave, TheCleanUpEmptiesTheTable)
     const auto pictures = trace_.Events(QStringLiteral("picture"), QStringLiteral("AnNiu(2)"));
     ASSERT_FALSE(pictures.empty());
     EXPECT_EQ(pictures.back().value(2).toInt(), PictureId(g_ButtonRes, 4));
-    EXPECT_EQ(ops_.count(QStringLiteral("ClearPlayerOnLeave")), 4);
+    for (const PlayerInfo &info : g_PlayerInfo) {
+        EXPECT_TRUE(info.Nickname.isEmpty());
+        EXPECT_EQ(info.Coins, 0);
+        EXPECT_EQ(info.NameTag, QStringLiteral("tag")) << "the name tag is kept";
+    }
     EXPECT_TRUE(ops_.contains(QStringLiteral("ClearSessionOnLeave")));
     EXPECT_TRUE(ops_.contains(QStringLiteral("ClearPhraseTabHoverOnLeave")));
     EXPECT_TRUE(server_.ReceivedWith(InstrReady).empty()) << "the clean-up sends nothing";
