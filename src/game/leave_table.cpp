@@ -7,7 +7,6 @@
 #include "platform/end_program.h"
 #include "platform/socket.h"
 #include "platform/waits.h"
-#include "platform/windows_path.h"
 #include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"
@@ -19,9 +18,8 @@
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
 #include "table/reset_table.h"
+#include "table/score_record.h"
 #include "table/table_state.h"
-
-#include <QFile>
 
 namespace {
 
@@ -36,13 +34,6 @@ void DisarmTableSlots()
                         kSlotPlayCountdown, kSlotReadyCountdown})
         g_TimerOn[std::size_t(k)] = false;
     g_TimerTicks[kSlotLinkWatch] = 0;
-}
-
-void DeleteScoreRecordFile()
-{
-    const QString path = platform::ProgramFolder() + QStringLiteral("/info.qdx");
-    if (QFile::exists(path))
-        QFile::remove(path);
 }
 
 // The lobby comes back in place of the table; without it the program ends.
@@ -140,7 +131,7 @@ void ClearTableAfterLeave()
         score->hide();
     }
     ClearSessionOnLeave();
-    DeleteScoreRecordFile();
+    DeleteScoreRecord();
     if (form) {
         form->btnJiaofen[0]->hide();
         form->btnJiaofen[1]->hide();

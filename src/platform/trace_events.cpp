@@ -76,4 +76,9 @@ void TraceEnd(const QString &reason)
     Trace("end", {reason});
 }
 
+void TraceFileRefused(const QString &path, const QString &reason)
+{
+    Trace("file", {QStringLiteral("refused"), path, reason});
+}
+
 } // namespace platform

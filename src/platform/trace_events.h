@@ -43,6 +43,9 @@ void TraceSoundEffect(const QString &file, int channel);
 // picture <control name> <picture id>
 void TracePicture(const QString &control, int pictureId);
 
+// file refused <path> <reason>: a file the program would not write.
+void TraceFileRefused(const QString &path, const QString &reason);
+
 // end <reason>
 void TraceEnd(const QString &reason);
 

@@ -3,10 +3,14 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 
 // Latch and hover state of each bottom-bar button AnNiu(0..8).
 inline std::array<bool, 9> g_ButtonDown{};
 inline std::array<bool, 9> g_AnNiuHover{};
+
+// The shortcut that closes the chat history: Alt seen, C seen (1 each).
+inline std::array<std::int16_t, 2> g_KeyCombo{};
 
 // The Enter key of the chat box may send a line.
 inline bool g_bChatAllowed = true;

@@ -83,7 +83,9 @@ void AppTest::StartClient(const QString &line,
 {
     std::vector<std::pair<QString, QString>> env{
         {QStringLiteral("MORVASK_TRACE"), tracePath},
-        {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}};
+        {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+        // The player's files (the score record) go to the test's folder, never to the home.
+        {QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data"))}};
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     ASSERT_TRUE(lobby.StartClient(QStringLiteral(MORVASK_BINARY), line, env));
 }

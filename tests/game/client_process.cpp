@@ -31,7 +31,8 @@ QString ClientProcess::TraceFile() const
 std::vector<std::pair<QString, QString>> ClientProcess::Environment() const
 {
     return {{QStringLiteral("MORVASK_TRACE"), TraceFile()},
-            {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}};
+            {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+            {QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data"))}};
 }
 
 void ClientProcess::Start(const QString &commandLine,

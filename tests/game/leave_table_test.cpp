@@ -16,12 +16,15 @@
 #include "state/seats.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
+#include "table/score_record.h"
 #include "table/table_state.h"
 #include "table_server.h"
 #include "wait.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -133,12 +136,14 @@ TEST_F(Leave, WithTheLinkDownNothingIsSentButTheWaitIsKept)
 
 TEST_F(Leave, TheCleanUpEmptiesTheTable)
 {
-    QTemporaryDir program;
-    ASSERT_TRUE(program.isValid());
-    platform::SetProgramFolderForTesting(program.path());
-    QFile record(program.filePath(QStringLiteral("info.qdx")));
+    QTemporaryDir dataHome;
+    ASSERT_TRUE(dataHome.isValid());
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ScoreRecordPath()).path()));
+    QFile record(ScoreRecordPath());
     ASSERT_TRUE(record.open(QIODevice::WriteOnly));
-    record.write("[1]\n");
+    record.write("[juNum:1]\r\n");
     record.close();
 
     Seated();
@@ -218,7 +223,8 @@ TEST_F(Leave, TheCleanUpEmptiesTheTable)
     EXPECT_TRUE(Form().lbwealth->isHidden());
     EXPECT_FALSE(Form().frmExit.IsLoaded());
     EXPECT_FALSE(Form().frmOtherExit.IsLoaded());
-    EXPECT_FALSE(QFile::exists(program.filePath(QStringLiteral("info.qdx"))));
+    EXPECT_FALSE(QFile::exists(ScoreRecordPath()));
+    qputenv("XDG_DATA_HOME", savedDataHome);
     EXPECT_TRUE(Form().isMinimized());
     const auto pictures = trace_.Events(QStringLiteral("picture"), QStringLiteral("AnNiu(2)"));
     ASSERT_FALSE(pictures.empty());
