@@ -18,6 +18,7 @@
 #include "table/exit_form.h"
 #include "table/form_ref.h"
 #include "table/hero_form.h"
+#include "table/huifu_form.h"
 #include "table/image_control.h"
 #include "table/other_exit_form.h"
 #include "table/reconnect_form.h"
@@ -148,6 +149,9 @@ public:
     FormRef<HeroForm> Hero{this};
     FormRef<ScoreForm> Score{this};
     FormRef<TalkForm> Talk{this};
+    FormRef<HuifuForm> huifu{this, [this](HuifuForm &f) {
+        connect(&f, &HuifuForm::PhraseChosen, this, &MainForm::PhraseChosen);
+    }};
     FormRef<ExitForm> frmExit{this, [this](ExitForm &f) {
         connect(&f, &ExitForm::LeaveChosen, this, &MainForm::ExitLeaveChosen);
         connect(&f, &ExitForm::StayChosen, this, &MainForm::ExitStayChosen);
@@ -173,6 +177,8 @@ signals:
     void ExitStayChosen();
     void OtherExitLeaveChosen();
     void OtherExitStayChosen();
+    // A stock phrase was double-clicked: list 1 or 2, its 1-based number, its text.
+    void PhraseChosen(int list, int number, const QString &phrase);
 
 protected:
     void showEvent(QShowEvent *event) override;
