@@ -197,7 +197,8 @@ bool CreateSpeakBox(SpeakBoxForm &frm, int seat, std::int64_t &transColor)
 void ShowSpeakBox(int seat)
 {
     MainForm *table = g_MainForm;
-    if (!table || seat < 0 || seat > 3)
+    // A minimised table shows no bubbles: its minimise has just unloaded them.
+    if (!table || table->isMinimized() || seat < 0 || seat > 3)
         return;
     SpeakBoxForm *box = FindSpeakBox(seat);
     if (!box) {

@@ -72,8 +72,8 @@ QRegion RegionOutsideColour(const QImage &picture, std::int64_t &transColor);
 bool CreateSpeakBox(SpeakBoxForm &frm, int seat, std::int64_t &transColor);
 
 // Makes sure the bubble window of seat (0..3) exists: a new one is created, parked just off the
-// screen on the seat's side, made topmost and shown without taking the focus. Nothing without
-// the table window.
+// screen on the seat's side, made topmost and shown without taking the focus. Nothing while the
+// table window is minimised or without the table window.
 void ShowSpeakBox(int seat);
 
 // The first open bubble window of seat, or null.

@@ -221,6 +221,9 @@ TEST_F(SpeakBoxTest, MinimisingUnloadsThemAndTheNextPhraseCreatesOneAnew)
         {platform::FrameKind::Send, platform::kWmSysCommand, platform::kScMinimize, 0});
     ASSERT_TRUE(peers::WaitUntil([&] { return CountBubbles() == 0; }, 5000));
     EXPECT_TRUE(old.isNull());
+    // While minimised, a phrase brings no bubble.
+    SayInSpeakBox(2, QStringLiteral("看不见"));
+    EXPECT_EQ(CountBubbles(), 0);
     table->showNormal();
     SayInSpeakBox(2, QStringLiteral("又来了"));
     ASSERT_NE(FindSpeakBox(2), nullptr);
