@@ -27,7 +27,7 @@ public:
     // hides the window when that list is already on show.
     void OpenTab(int list);
     // The list on show, 1 or 2.
-    int ShownList() const { return List2->isVisible() && !List1->isVisible() ? 2 : 1; }
+    int ShownList() const { return List2->isHidden() ? 1 : 2; }
 
     QListWidget *List1 = nullptr;
     QListWidget *List2 = nullptr;

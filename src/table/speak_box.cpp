@@ -8,6 +8,7 @@
 #include <QPolygon>
 
 #include <array>
+#include <memory>
 
 namespace {
 
