@@ -3,6 +3,7 @@
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
 #include "game/play_operations.h"
+#include "game/stock_phrase_send.h"
 #include "protocol/receive.h"
 #include "table/main_form.h"
 
@@ -25,4 +26,5 @@ void ConnectTableWindow(MainForm &form)
                      [] { frmOtherExit_imgOK_Click(); });
     QObject::connect(&form, &MainForm::OtherExitStayChosen, &form,
                      [] { frmOtherExit_imgCancel_Click(); });
+    QObject::connect(&form, &MainForm::PhraseChosen, &form, &SendStockPhrase);
 }

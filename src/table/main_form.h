@@ -20,6 +20,7 @@
 #include "table/exit_form.h"
 #include "table/form_ref.h"
 #include "table/hero_form.h"
+#include "table/huifu_form.h"
 #include "table/image_control.h"
 #include "table/other_exit_form.h"
 #include "table/reconnect_form.h"
@@ -195,6 +196,9 @@ public:
     FormRef<HeroForm> Hero{this};
     FormRef<ScoreForm> Score{this};
     FormRef<TalkForm> Talk{this};
+    FormRef<HuifuForm> huifu{this, [this](HuifuForm &f) {
+        connect(&f, &HuifuForm::PhraseChosen, this, &MainForm::PhraseChosen);
+    }};
     FormRef<ExitForm> frmExit{this, [this](ExitForm &f) {
         connect(&f, &ExitForm::LeaveChosen, this, &MainForm::ExitLeaveChosen);
         connect(&f, &ExitForm::StayChosen, this, &MainForm::ExitStayChosen);
@@ -287,6 +291,8 @@ signals:
     // The reading chooser's choices: a reading row, or cancel.
     void SelectReadingClicked(int index);
     void SelectCancelClicked();
+    // A stock phrase was double-clicked: list 1 or 2, its 1-based number, its text.
+    void PhraseChosen(int list, int number, const QString &phrase);
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;

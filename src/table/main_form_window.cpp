@@ -60,6 +60,7 @@ void MainForm::Form_Unload()
     UnloadSpeechBubbles();
     frmExit.Unload();
     Hero.Unload();
+    huifu.Unload();
     Score.Unload();
     Talk.Unload();
     VosSet.Unload();
