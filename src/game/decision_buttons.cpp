@@ -16,7 +16,6 @@
 namespace {
 
 enum OperationIndex { kPlay = 0, kHint = 1, kPass = 2, kLastTrick = 4 };
-constexpr int kPlayCountdownSlot = 6;
 
 void ShowLastTrick(MainForm &form)
 {
@@ -53,7 +52,7 @@ void Operation_Click(int index)
     if (!form || !g_bLoggedIn)
         return;
     if (index == kPass) {
-        g_TimerOn[kPlayCountdownSlot] = false;
+        g_TimerOn[kSlotPlayCountdown] = false;
         form->Number->hide();
         form->ucTimeFrame->hide();
     }
