@@ -400,3 +400,23 @@ std::vector<InstructionBlock> ReceivedBlocks(const peers::TableServer &server, i
         out.push_back(FromBytes(b.bytes));
     return out;
 }
+
+std::vector<InstructionBlock> QueuedBlocks()
+{
+    std::vector<InstructionBlock> out;
+    for (std::int32_t r = g_nSendRead; RingBytesHeld(r, g_nSendWrite) >= kBlockSize;
+         r = (r + kBlockSize) % kRingSize) {
+        InstructionBlock b;
+        for (int i = 0; i < kBlockSize; ++i)
+            b[i] = g_SendRing[std::size_t((r + i) % kRingSize)];
+        out.push_back(b);
+    }
+    return out;
+}
+
+std::vector<InstructionBlock> TakeQueuedBlocks()
+{
+    std::vector<InstructionBlock> out = QueuedBlocks();
+    g_nSendRead = g_nSendWrite;
+    return out;
+}

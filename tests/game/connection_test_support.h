@@ -111,3 +111,7 @@ void ResetConnectionGlobals();
 
 // The blocks a server received from the client, as blocks.
 std::vector<InstructionBlock> ReceivedBlocks(const peers::TableServer &server, int instruction);
+
+// The blocks waiting in the send ring, oldest first; TakeQueuedBlocks also empties the ring.
+std::vector<InstructionBlock> QueuedBlocks();
+std::vector<InstructionBlock> TakeQueuedBlocks();

@@ -16,20 +16,6 @@
 
 namespace {
 
-std::vector<InstructionBlock> TakeQueuedBlocks()
-{
-    std::vector<InstructionBlock> out;
-    for (std::int32_t r = g_nSendRead; RingBytesHeld(r, g_nSendWrite) >= kBlockSize;
-         r = (r + kBlockSize) % kRingSize) {
-        InstructionBlock b;
-        for (int i = 0; i < kBlockSize; ++i)
-            b[i] = g_SendRing[std::size_t((r + i) % kRingSize)];
-        out.push_back(b);
-    }
-    g_nSendRead = g_nSendWrite;
-    return out;
-}
-
 // A left click as the system delivers it.
 void Click(QWidget *w)
 {

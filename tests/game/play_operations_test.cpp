@@ -32,19 +32,6 @@ CardValue Card(int rank, int id, bool wild = false, int suit = 1)
                      (std::uint32_t(rank) << 8) | std::uint32_t(suit));
 }
 
-std::vector<InstructionBlock> TakeQueued()
-{
-    std::vector<InstructionBlock> out;
-    for (std::int32_t r = g_nSendRead; RingBytesHeld(r, g_nSendWrite) >= kBlockSize;
-         r = (r + kBlockSize) % kRingSize) {
-        InstructionBlock b;
-        for (int i = 0; i < kBlockSize; ++i)
-            b[i] = g_SendRing[std::size_t((r + i) % kRingSize)];
-        out.push_back(b);
-    }
-    g_nSendRead = g_nSendWrite;
-    return out;
-}
 
 // A play block: the fixed bytes, then the card ids from byte 20 and the wild ranks from 37.
 InstructionBlock PlayBlock(int wilds, int type, std::initializer_list<int> ids,
@@ -159,7 +146,7 @@ TEST_F(Play, APairOfEightWithAWildCardSendsTheNaturalCardFirstAndTheRankItStands
     Raise({0, 2});
     g_TimerOn[kSlotPlayCountdown] = true;
     PlaySelectedCards(PlayAskedByPlayer);
-    EXPECT_EQ(TakeQueued(), std::vector<InstructionBlock>{PlayBlock(1, 2, {3, 40}, {8})});
+    EXPECT_EQ(TakeQueuedBlocks(), std::vector<InstructionBlock>{PlayBlock(1, 2, {3, 40}, {8})});
     EXPECT_EQ(HandIds(), (std::vector<int>{11, 7}));
     EXPECT_TRUE(TurnStopped());
     EXPECT_FALSE(NoticeShown());
@@ -182,7 +169,7 @@ TEST_F(Play, AStraightWithAWildCardSendsTheIdsInPlayOrder)
     Deal({Card(10, 60, true), Card(7, 17), Card(6, 16), Card(4, 14), Card(3, 13)});
     Raise({0, 1, 2, 3, 4});
     PlaySelectedCards(PlayAskedByPlayer);
-    EXPECT_EQ(TakeQueued(),
+    EXPECT_EQ(TakeQueuedBlocks(),
               std::vector<InstructionBlock>{PlayBlock(1, 3, {13, 14, 60, 16, 17}, {5})});
     EXPECT_EQ(g_Seats[0].CardCount, 0);
 }
@@ -196,7 +183,7 @@ TEST_F(Play, FiveOfTwelveLeaveSevenFannedAroundTheSameCentreAndOnlyThePlayedSlot
           Card(7, 7), Card(6, 8), Card(5, 9), Card(4, 10), Card(3, 11)});
     Raise({1, 6, 7, 8, 9, 10});
     PlaySelectedCards(PlayAskedByPlayer);
-    EXPECT_EQ(TakeQueued(), std::vector<InstructionBlock>{PlayBlock(0, 3, {10, 9, 8, 7, 6})});
+    EXPECT_EQ(TakeQueuedBlocks(), std::vector<InstructionBlock>{PlayBlock(0, 3, {10, 9, 8, 7, 6})});
     EXPECT_EQ(HandIds(), (std::vector<int>{1, 70, 2, 3, 4, 5, 11}));
     EXPECT_EQ(RaisedHand(), std::vector<int>{1});
     const ImageControl *slot0 = LocalCardPicture(g_Seats[0].Cards[0].PicIndex);
@@ -225,7 +212,7 @@ TEST_F(Play, TheVexarsFourteenCardRunOfPairsIsPlayedWhole)
     }
     g_Seats[0].CardCount = 17;
     PlaySelectedCards(PlayAskedByPlayer);
-    EXPECT_EQ(TakeQueued(), std::vector<InstructionBlock>{PlayBlock(
+    EXPECT_EQ(TakeQueuedBlocks(), std::vector<InstructionBlock>{PlayBlock(
                                 0, 4, {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19})});
     EXPECT_EQ(HandIds(), (std::vector<int>{100, 101, 102}));
 }
@@ -254,7 +241,7 @@ TEST_F(Play, RefusedSelectionsShowTheNoticeAndChangeNothing)
         Raise({0, 1});
         g_TimerOn[kSlotPlayCountdown] = true;
         PlaySelectedCards(PlayAskedByPlayer);
-        EXPECT_TRUE(TakeQueued().empty());
+        EXPECT_TRUE(TakeQueuedBlocks().empty());
         EXPECT_TRUE(NoticeShown());
         EXPECT_EQ(Form().ChuPai->Label2->text(), QStringLiteral("不符合规则！"));
         EXPECT_EQ(Form().ChuPai->windowTitle(), QStringLiteral("出牌非法"));
@@ -273,7 +260,7 @@ TEST_F(Play, OutOfTurnTheTurnStopsButNothingIsSentAndTheHandStays)
     Raise({0});
     g_bMyTurn = false;
     PlaySelectedCards(PlayAskedByPlayer);
-    EXPECT_TRUE(TakeQueued().empty());
+    EXPECT_TRUE(TakeQueuedBlocks().empty());
     EXPECT_EQ(RaisedHand(), std::vector<int>{0});
     EXPECT_EQ(g_Seats[0].CardCount, 2);
     EXPECT_TRUE(TurnStopped());
@@ -285,7 +272,7 @@ TEST_F(Play, WithTheLinkDownNothingIsCommitted)
     Raise({0});
     g_bLoggedIn = false;
     PlaySelectedCards(PlayAskedByPlayer);
-    EXPECT_TRUE(TakeQueued().empty());
+    EXPECT_TRUE(TakeQueuedBlocks().empty());
     EXPECT_EQ(RaisedHand(), std::vector<int>{0});
     EXPECT_TRUE(g_bCanPlay) << "the player may play once the link is back";
 }
@@ -295,14 +282,14 @@ TEST_F(Play, NothingRaisedPassesOnlyFromARightClickWhileThePassButtonShows)
     Deal({Card(8, 3)});
     g_nPlaySource = 2;
     PlaySelectedCards(PlayAskedByPlayer);
-    EXPECT_TRUE(TakeQueued().empty());
+    EXPECT_TRUE(TakeQueuedBlocks().empty());
     g_nPlaySource = 1;
     Form().Operation[2]->hide();
     PlaySelectedCards(PlayAskedByPlayer);
-    EXPECT_TRUE(TakeQueued().empty());
+    EXPECT_TRUE(TakeQueuedBlocks().empty());
     Form().Operation[2]->show();
     PlaySelectedCards(PlayAskedByPlayer);
-    EXPECT_EQ(TakeQueued(), std::vector<InstructionBlock>{PassBlock()});
+    EXPECT_EQ(TakeQueuedBlocks(), std::vector<InstructionBlock>{PassBlock()});
 }
 
 TEST_F(Play, APassTakesThePlayersCardsOffTheTableAndLowersTheHand)
@@ -316,7 +303,7 @@ TEST_F(Play, APassTakesThePlayersCardsOffTheTableAndLowersTheHand)
     g_TrickNow[0][17] = 2;
     Raise({1});
     PassTurn();
-    EXPECT_EQ(TakeQueued(), std::vector<InstructionBlock>{PassBlock()});
+    EXPECT_EQ(TakeQueuedBlocks(), std::vector<InstructionBlock>{PassBlock()});
     EXPECT_FALSE(LocalCardPicture(10)->isVisible());
     EXPECT_FALSE(LocalCardPicture(11)->isVisible());
     EXPECT_TRUE(RaisedHand().empty());
@@ -325,7 +312,7 @@ TEST_F(Play, APassTakesThePlayersCardsOffTheTableAndLowersTheHand)
         EXPECT_FALSE(Form().Operation[std::size_t(k)]->isEnabled());
     g_bMyTurn = false;
     PassTurn();
-    EXPECT_TRUE(TakeQueued().empty()) << "no pass out of turn";
+    EXPECT_TRUE(TakeQueuedBlocks().empty()) << "no pass out of turn";
 }
 
 // --- The reading chooser ---
@@ -369,7 +356,7 @@ TEST_F(Chooser, TwoReadingsShowTwoRowsWithoutAPageSwitch)
     Raise({0, 1, 2, 3, 4});
     PlaySelectedCards(PlayAskedByPlayer);
     ASSERT_NE(Dialog(), nullptr);
-    EXPECT_TRUE(TakeQueued().empty());
+    EXPECT_TRUE(TakeQueuedBlocks().empty());
     EXPECT_TRUE(Dialog()->isVisible());
     EXPECT_EQ(ShownRows(), (std::vector<int>{0, 1}));
     EXPECT_EQ(Dialog()->lbSelect[0]->text(), QStringLiteral("45678"));
@@ -383,7 +370,7 @@ TEST_F(Chooser, TwoReadingsShowTwoRowsWithoutAPageSwitch)
     EXPECT_TRUE(Dialog()->lbSelect[1]->isEnabled());
 
     Dialog()->lbSelect_Click(1);
-    EXPECT_EQ(TakeQueued(), std::vector<InstructionBlock>{PlayBlock(1, 3, {1, 2, 3, 4, 40}, {9})});
+    EXPECT_EQ(TakeQueuedBlocks(), std::vector<InstructionBlock>{PlayBlock(1, 3, {1, 2, 3, 4, 40}, {9})});
     EXPECT_TRUE(Form().isEnabled());
     EXPECT_FALSE(Form().frmSelect.IsLoaded());
     EXPECT_EQ(g_Seats[0].CardCount, 0);
@@ -434,7 +421,7 @@ TEST_F(Chooser, CancelKeepsTheCardsRaisedAndThePlayButtonOpensItAgain)
     EXPECT_FALSE(Form().frmSelect.IsLoaded());
     EXPECT_TRUE(Form().isEnabled());
     EXPECT_EQ(RaisedHand().size(), 5u);
-    EXPECT_TRUE(TakeQueued().empty());
+    EXPECT_TRUE(TakeQueuedBlocks().empty());
     PlaySelectedCards(PlayAskedByPlayer);
     EXPECT_NE(Dialog(), nullptr);
 }
@@ -455,7 +442,7 @@ TEST_F(Chooser, AReadingThatDoesNotBeatShowsTheNoticeAfterTheChooserCloses)
     Dialog()->lbSelect_Click(0);
     EXPECT_FALSE(Form().frmSelect.IsLoaded());
     EXPECT_TRUE(NoticeShown());
-    EXPECT_TRUE(TakeQueued().empty());
+    EXPECT_TRUE(TakeQueuedBlocks().empty());
     EXPECT_TRUE(Form().isEnabled());
 }
 
@@ -483,7 +470,7 @@ TEST_F(Chooser, ThePlayCountdownPlaysReadingZeroWithoutOpeningTheChooser)
     ASSERT_EQ(g_nPlayInfoCount, 4) << "the suggestion reads several ways";
     EXPECT_FALSE(Form().frmSelect.IsLoaded());
     EXPECT_TRUE(Form().isEnabled());
-    const std::vector<InstructionBlock> sent = TakeQueued();
+    const std::vector<InstructionBlock> sent = TakeQueuedBlocks();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0][17], 6);
     EXPECT_EQ(sent[0][16], 5);
@@ -510,10 +497,10 @@ TEST_F(Play, HintsCycleThroughTheSinglesThatBeatANine)
     EXPECT_EQ(g_nHintCount, 3);
     EXPECT_TRUE(g_bHintDone);
     EXPECT_EQ(g_HintList[0][6], 10);
-    EXPECT_TRUE(TakeQueued().empty()) << "a hint never plays";
+    EXPECT_TRUE(TakeQueuedBlocks().empty()) << "a hint never plays";
     // The raised hint is accepted by the play button.
     PlaySelectedCards(PlayAskedByPlayer);
-    EXPECT_EQ(TakeQueued(), std::vector<InstructionBlock>{PlayBlock(0, 1, {3})});
+    EXPECT_EQ(TakeQueuedBlocks(), std::vector<InstructionBlock>{PlayBlock(0, 1, {3})});
 }
 
 TEST_F(Play, AHintThatFindsNothingPassesSilentlyAndLeavesTheTable)
@@ -529,7 +516,7 @@ TEST_F(Play, AHintThatFindsNothingPassesSilentlyAndLeavesTheTable)
     g_bSystemSound = true;
     TraceLog sounds;
     ShowHint();
-    EXPECT_EQ(TakeQueued(), std::vector<InstructionBlock>{PassBlock()});
+    EXPECT_EQ(TakeQueuedBlocks(), std::vector<InstructionBlock>{PassBlock()});
     EXPECT_TRUE(TurnStopped());
     EXPECT_TRUE(LocalCardPicture(12)->isVisible());
     EXPECT_TRUE(sounds.Events(QStringLiteral("sound"), QStringLiteral("wave")).empty());
@@ -559,7 +546,7 @@ TEST_F(Play, ClicksDuringTheWaitAfterTheLastCardStartNoSecondAction)
     });
     PlaySelectedCards(PlayAskedByPlayer);
     EXPECT_EQ(during, 1) << "the click came during the wait";
-    EXPECT_EQ(TakeQueued(), std::vector<InstructionBlock>{PlayBlock(0, 1, {3})});
+    EXPECT_EQ(TakeQueuedBlocks(), std::vector<InstructionBlock>{PlayBlock(0, 1, {3})});
     EXPECT_FALSE(PlayOperationRunning());
 }
 
@@ -573,7 +560,7 @@ TEST_F(Play, TheVexarsPlayLeavingOneCardShowsTheAlarm)
         Deal({Card(8, 3), Card(5, 4)});
         Raise({0});
         PlaySelectedCards(PlayAskedByPlayer);
-        TakeQueued();
+        TakeQueuedBlocks();
         EXPECT_EQ(g_bAlarmGif, vexar == 0);
         if (vexar == 0) {
             EXPECT_EQ(Form().ucAlarm->pos(), QPoint(250, 550));

@@ -26,27 +26,6 @@
 
 namespace {
 
-std::vector<InstructionBlock> Queued()
-{
-    std::vector<InstructionBlock> out;
-    for (std::int32_t r = g_nSendRead; RingBytesHeld(r, g_nSendWrite) >= kBlockSize;
-         r = (r + kBlockSize) % kRingSize) {
-        InstructionBlock b;
-        for (int i = 0; i < kBlockSize; ++i)
-            b[i] = g_SendRing[std::size_t((r + i) % kRingSize)];
-        out.push_back(b);
-    }
-    return out;
-}
-
-// The queued blocks, taken out of the send ring.
-std::vector<InstructionBlock> TakeQueued()
-{
-    std::vector<InstructionBlock> out = Queued();
-    g_nSendRead = g_nSendWrite;
-    return out;
-}
-
 InstructionBlock Expected(std::uint8_t instr, std::uint8_t seat, int byte, std::uint8_t value)
 {
     InstructionBlock b;
@@ -205,7 +184,7 @@ TEST_F(Scheduler, OneQueuedBlockGoesOutPerTickAndTheSlotDisarmsWhenTheRingIsEmpt
     }
     for (int left = 2; left >= 0; --left) {
         Tick();
-        EXPECT_EQ(int(Queued().size()), left);
+        EXPECT_EQ(int(QueuedBlocks().size()), left);
         EXPECT_TRUE(g_TimerOn[kSlotSend]);
     }
     Tick();
@@ -223,7 +202,7 @@ TEST_F(Scheduler, ABlockWhoseTurnComesWhileTheLinkIsDownIsDropped)
     InstructionBlock b = TaggedBlock(InstrPlay, 1);
     SendInstruction(b);
     Tick();
-    EXPECT_TRUE(Queued().empty());
+    EXPECT_TRUE(QueuedBlocks().empty());
     ASSERT_TRUE(ConnectTo(server));
     Tick(3);
     peers::RunEventsFor(100);
@@ -319,13 +298,13 @@ TEST_F(Scheduler, AClaimCountdownShowsEachSecondAndGivesUpSixteenSecondsAfterItS
     EXPECT_EQ(CountSeconds(14), QStringList({"13", "12", "11", "10", "9", "8", "7", "6", "5", "4",
                                              "3", "2", "1", "0"}));
     EXPECT_EQ(NumberColour(), QColor(255, 0, 0));
-    EXPECT_TRUE(Queued().empty());
+    EXPECT_TRUE(QueuedBlocks().empty());
     Tick(19);
     EXPECT_TRUE(g_bBidding);
     Tick();
     EXPECT_FALSE(g_bBidding);
     EXPECT_EQ(g_nBidTick, 0);
-    EXPECT_EQ(Queued(), std::vector<InstructionBlock>{Expected(InstrBid, 4, 11, 1)});
+    EXPECT_EQ(QueuedBlocks(), std::vector<InstructionBlock>{Expected(InstrBid, 4, 11, 1)});
     for (ImageControl *b : Form().btnJiaofen) {
         EXPECT_TRUE(b->isHidden());
         EXPECT_FALSE(b->isEnabled());
@@ -341,7 +320,7 @@ TEST_F(Scheduler, AClaimCountdownGivesUpOnlyWhenTheLocalSeatWasAsked)
     g_nCountdown = 0;
     Tick(20);
     EXPECT_FALSE(g_bBidding);
-    EXPECT_TRUE(Queued().empty());
+    EXPECT_TRUE(QueuedBlocks().empty());
 }
 
 // --- Play countdown ---
@@ -367,7 +346,7 @@ protected:
         g_nCountdown = 0;
         Arm(kSlotPlayCountdown);
         Tick(20);
-        for (const InstructionBlock &b : TakeQueued())
+        for (const InstructionBlock &b : TakeQueuedBlocks())
             sent_.push_back(b);
     }
     QStringList ops_;
@@ -386,7 +365,7 @@ TEST_F(PlayCountdown, TenSecondsBeepFromFiveAndPassElevenSecondsAfterTheStart)
     for (const TraceEvent &e : trace_.Events(QStringLiteral("sound"), QStringLiteral("wave")))
         beeps += e.value(2) == beep && e.value(3) == QLatin1String("once");
     EXPECT_EQ(beeps, 6) << "at 5, 4, 3, 2, 1 and 0";
-    EXPECT_TRUE(Queued().empty());
+    EXPECT_TRUE(QueuedBlocks().empty());
     Tick(19);
     EXPECT_TRUE(g_bMyTurn);
     Tick();
@@ -394,7 +373,7 @@ TEST_F(PlayCountdown, TenSecondsBeepFromFiveAndPassElevenSecondsAfterTheStart)
     for (const TraceEvent &e : trace_.Events(QStringLiteral("sound"), QStringLiteral("wave")))
         beeps += e.value(2) == beep;
     EXPECT_EQ(beeps, 6) << "no beep when it acts";
-    EXPECT_EQ(Queued(), std::vector<InstructionBlock>{Expected(InstrPlay, 2, 15, 1)});
+    EXPECT_EQ(QueuedBlocks(), std::vector<InstructionBlock>{Expected(InstrPlay, 2, 15, 1)});
     EXPECT_FALSE(g_bMyTurn);
     EXPECT_FALSE(g_TimerOn[kSlotPlayCountdown]);
     for (int i = 0; i < 3; ++i)
@@ -482,9 +461,9 @@ TEST_F(Scheduler, TheReadyCountdownSendsReadyAndResetsTheTableOncePerGame)
     Arm(kSlotReadyCountdown);
     Tick(20);
     EXPECT_EQ(g_nCountdown, 0);
-    EXPECT_TRUE(Queued().empty());
+    EXPECT_TRUE(QueuedBlocks().empty());
     Tick(20);
-    EXPECT_EQ(TakeQueued(), std::vector<InstructionBlock>{Expected(InstrReady, 8, 15, 1)});
+    EXPECT_EQ(TakeQueuedBlocks(), std::vector<InstructionBlock>{Expected(InstrReady, 8, 15, 1)});
     EXPECT_TRUE(g_bTableReset);
     EXPECT_EQ(g_Seats[1].CardCount, 0) << "the player state was reset";
     EXPECT_TRUE(g_ButtonDown[2]);
@@ -497,7 +476,7 @@ TEST_F(Scheduler, TheReadyCountdownSendsReadyAndResetsTheTableOncePerGame)
     g_nCountdown = 0;
     Arm(kSlotReadyCountdown);
     Tick(20);
-    EXPECT_EQ(TakeQueued().size(), 1u);
+    EXPECT_EQ(TakeQueuedBlocks().size(), 1u);
     EXPECT_EQ(g_Seats[1].CardCount, 5);
 }
 
@@ -589,7 +568,7 @@ TEST_F(Scheduler, TheKeepAliveQueuesInstruction24WithTheLocalSeat)
     InstructionBlock expected;
     expected[kInstrByte] = InstrKeepAlive;
     expected[kSeatByte] = 1;
-    EXPECT_EQ(Queued(), std::vector<InstructionBlock>{expected});
+    EXPECT_EQ(QueuedBlocks(), std::vector<InstructionBlock>{expected});
     EXPECT_TRUE(g_TimerOn[kSlotSend]);
 }
 
