@@ -11,6 +11,8 @@
 
 namespace {
 
+bool g_skipSleeps = false;
+
 // Runs a nested event loop until done(elapsed) holds, waking at least every `slice` ms so a
 // driven clock is noticed too.
 template<typename Done> void WaitWithMessages(Done done, std::uint32_t hint)
@@ -53,9 +55,14 @@ void WaitSecondsWithMessages(float sec)
                      static_cast<std::uint32_t>(std::ceil(targetMs)) + 1);
 }
 
+void SkipSleepsForTesting(bool skip)
+{
+    g_skipSleeps = skip;
+}
+
 void SleepSeconds(float sec)
 {
-    if (!(sec > 0.0f))
+    if (!(sec > 0.0f) || g_skipSleeps)
         return;
     std::this_thread::sleep_for(
         std::chrono::microseconds(static_cast<long long>(static_cast<double>(sec) * 1e6)));

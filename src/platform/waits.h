@@ -11,3 +11,7 @@ void WaitSecondsWithMessages(float sec);
 
 // Suspends the thread for sec seconds; the event loop does not run.
 void SleepSeconds(float sec);
+
+// A test that drives the clock may skip the thread's sleeps as well (SleepSeconds returns at
+// once) until it passes false.
+void SkipSleepsForTesting(bool skip);

@@ -54,6 +54,20 @@ TEST(Waits, ZeroReturnsAtOnce)
     EXPECT_LT(t.elapsed(), 1000);
 }
 
+TEST(Waits, ASkippedSleepReturnsAtOnceUntilSwitchedBack)
+{
+    QElapsedTimer t;
+    t.start();
+    SkipSleepsForTesting(true);
+    SleepSeconds(30.0f);
+    SkipSleepsForTesting(false);
+    // Generous: a sleep that was not skipped takes 30 s.
+    EXPECT_LT(t.elapsed(), 10000);
+    t.restart();
+    SleepSeconds(0.1f);
+    EXPECT_GE(t.elapsed(), 99);
+}
+
 TEST_F(DrivenClock, WaitEndsAcrossAClockWrap)
 {
     // The clock stands 30 ms before the wrap and advances 10 ms per reading.

@@ -1,0 +1,402 @@
+// Feeds arbitrary server blocks, in any order, to the dispatcher of a real, laid-out table
+// window on the offscreen platform, mixed with scheduler ticks and the clicks a player can make
+// (only on controls that are shown and enabled). Out-of-bounds reads and writes are the
+// sanitisers' to catch; this target also aborts when the client queues a play (7) or a claim
+// answer (2) that the blocks it was given do not allow: the play turn is opened by a play report
+// naming the local seat as next, the claim turn by a claim turn naming it, and each turn allows
+// one answer.
+//
+// Input: a sequence of steps, each an opcode byte and its operands (see RunStep). A block step
+// names its instruction and writes runs of bytes into an all-zero block; everything else stays 0.
+//
+// The waits with the message loop running do not take real time: the millisecond clock is driven
+// and jumps far ahead at every reading, so every wait ends at its first check; the deal's flying
+// card timer is stepped on each reading instead, as its 20 ms timer would be during the wait.
+#include "connection_test_support.h"
+
+#include "game/dispatcher.h"
+#include "game/game_operations.h"
+#include "game/table_window_events.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "platform/socket.h"
+#include "platform/waits.h"
+#include "protocol/instruction_block.h"
+#include "protocol/ring_buffers.h"
+#include "protocol/timer_slots.h"
+#include "rules/bit_index.h"
+#include "rules/cards.h"
+#include "state/connection_settings.h"
+#include "state/data.h"
+#include "state/seats.h"
+#include "state/trick_state.h"
+#include "table/layout_play_area.h"
+#include "table/layout_player_panels.h"
+#include "table/local_card_pictures.h"
+#include "table/main_form.h"
+#include "table/picture_ids.h"
+#include "table/reset_table.h"
+#include "table/select_form.h"
+#include "table/sound.h"
+#include "table_server.h"
+#include "wait.h"
+
+#include <QApplication>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+void TimerBong_Timer(); // the scheduler's tick (game/scheduler.cpp)
+
+// Caches of system libraries kept for the process (as for the tests).
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig\nleak:libdbus\nleak:libQt6Multimedia\n";
+}
+
+namespace {
+
+constexpr std::uint8_t kLocalSeat = 2;
+
+QString LobbyCaption()
+{
+    return QStringLiteral("测试大厅");
+}
+constexpr int kMaxSteps = 400;
+constexpr int kMaxTicks = 64;        // per tick step
+constexpr int kMaxTicksTotal = 4000; // per input, far below the silence watchdog's 500 s
+
+// The instructions the client knows, and two it does not.
+constexpr std::uint8_t kInstructions[] = {InstrDeal,
+                                          InstrBidTurn,
+                                          InstrVexar,
+                                          InstrPlayReport,
+                                          InstrSeatResult,
+                                          InstrTableState,
+                                          InstrLoginReply,
+                                          InstrChat,
+                                          InstrPlayerInfo,
+                                          InstrPlayerLeft,
+                                          InstrNotice,
+                                          InstrPlayerReady,
+                                          InstrReconnectReply,
+                                          5,
+                                          30};
+constexpr std::uint8_t kSeatBits[] = {1, 2, 4, 8, 16, 0, 3, 0x12};
+
+struct Fixture
+{
+    std::unique_ptr<QApplication> app;
+    std::unique_ptr<LobbyProcess> lobby;
+    std::unique_ptr<peers::TableServer> server;
+    std::unique_ptr<MainForm> form;
+    std::uint32_t now = 0;
+    bool stepping = false;
+};
+Fixture *g_fx = nullptr;
+
+// Every reading of the clock is far later than the one before, so a wait ends at its first
+// check; the flying card moves one step per reading while its timer runs.
+std::uint32_t DrivenClock()
+{
+    g_fx->now += 1u << 20;
+    if (!g_fx->stepping && g_fx->form && g_fx->form->trmMovePai->isActive()) {
+        g_fx->stepping = true;
+        g_fx->form->trmMovePai_Timer();
+        g_fx->stepping = false;
+    }
+    return g_fx->now;
+}
+
+bool Connected()
+{
+    return g_fx->form->Winsock1->State() == platform::sckConnected;
+}
+
+void Connect()
+{
+    platform::Socket &sock = *g_fx->form->Winsock1;
+    if (sock.State() != platform::sckClosed)
+        sock.Close();
+    sock.SetRemoteHost(QStringLiteral("127.0.0.1"));
+    sock.SetRemotePort(g_fx->server->Port());
+    sock.Connect();
+    peers::WaitUntil([] { return Connected(); }, 5000);
+}
+
+void MakeWindow()
+{
+    auto form = std::make_unique<MainForm>();
+    g_MainForm = form.get();
+    form->SizeForScreen({1024, 768});
+    InitPictureIds();
+    LayoutPlayerPanels();
+    form->show();
+    LayoutPlayArea();
+    ConnectTableWindow(*form);
+    // The fuzzer drives the tick; the keep-alive would only add blocks to skip.
+    QObject::disconnect(form->TimerBong, nullptr, nullptr, nullptr);
+    QObject::disconnect(form->TimerKeepAlive, nullptr, nullptr, nullptr);
+    g_fx->form = std::move(form);
+}
+
+// The state a logged-in player waiting at the table has, before each input.
+void ResetGame()
+{
+    ResetConnectionGlobals();
+    g_sLobbyCaption = LobbyCaption();
+    g_bLoggedIn = true;
+    g_Seats[0].SeatBit = kLocalSeat;
+    // No departure report can name a player with this name: their names are one byte a
+    // character after the first, and a departure of the local player ends the program.
+    g_Seats[0].Name = QStringLiteral("测试者");
+    g_bSystemSound = false;
+    g_bFunctionSound = false;
+    g_nMultiple = 1;
+    g_bLastTrickOK = true;
+    g_bAlarmGif = false;
+    g_bMoveLeft = g_bMoveRight = g_bMoveUp = g_bMoveDown = false;
+    g_nVexarPos = 0;
+    g_nWildRank = 0;
+    g_bWildActive = false;
+    g_TrickNow = {};
+    g_TrickPrev = {};
+    g_NextPic = {};
+    g_nSpeakSeat = 0;
+    g_Bombs = {};
+    g_nPlaySource = 0;
+    g_nBidTurns = 0;
+    g_vLastType = PlayNone;
+    g_nLastCount = 0;
+    g_LastCards = {};
+    g_nPlayInfoCount = 0;
+    g_nHintCount = 0;
+    g_nHintNext = 0;
+    g_bHintDone = false;
+
+    MainForm &form = *g_fx->form;
+    g_MainForm = &form;
+    UnloadSelectDialog();
+    form.setEnabled(true);
+    form.trmMovePai->stop();
+    ResetTable();
+    for (ImageControl *b : form.Operation)
+        b->hide();
+    for (ImageControl *b : form.btnJiaofen)
+        b->hide();
+    if (!Connected())
+        Connect();
+}
+
+// --- The turn the blocks gave, and the check of what the client queued ---
+
+struct Turns
+{
+    bool play = false;
+    bool played = false;
+    bool claim = false;
+    bool claimed = false;
+};
+
+bool NamesLocalSeat(std::uint8_t seatByte)
+{
+    return BitToIndex(seatByte & 15) == BitToIndex(g_Seats[0].SeatBit);
+}
+
+void Observe(Turns &t, const InstructionBlock &b)
+{
+    switch (b.Instruction()) {
+    case InstrPlayReport:
+        t.play = NamesLocalSeat(b[11]) && b[13] != 10;
+        t.played = false;
+        t.claim = false;
+        break;
+    case InstrBidTurn:
+        t.claim = NamesLocalSeat(b[kSeatByte]);
+        t.claimed = false;
+        t.play = false;
+        break;
+    case InstrDeal:
+    case InstrVexar:
+    case InstrSeatResult:
+    case InstrPlayerLeft:
+        t.play = t.claim = false;
+        break;
+    default:
+        break;
+    }
+}
+
+int g_step = 0;
+
+[[noreturn]] void Fail(const char *what)
+{
+    std::fprintf(stderr, "dispatch fuzzer: step %d: %s\n", g_step, what);
+    std::abort();
+}
+
+void CheckQueued(Turns &t)
+{
+    for (const InstructionBlock &b : TakeQueuedBlocks()) {
+        if (b.Instruction() == InstrPlay) {
+            if (!t.play)
+                Fail("a play or pass queued out of the local player's turn");
+            if (t.played)
+                Fail("a second play or pass queued in one turn");
+            t.played = true;
+        } else if (b.Instruction() == InstrBid) {
+            if (!t.claim)
+                Fail("a claim answer queued out of the local player's claim turn");
+            if (t.claimed)
+                Fail("a second claim answer queued in one claim turn");
+            t.claimed = true;
+        }
+    }
+}
+
+// --- Steps ---
+
+InstructionBlock ReadBlock(FuzzedDataProvider &in)
+{
+    InstructionBlock b;
+    b[kInstrByte] = in.PickValueInArray(kInstructions);
+    b[kSeatByte] = in.PickValueInArray(kSeatBits);
+    const int runs = in.ConsumeIntegralInRange(0, 12);
+    for (int r = 0; r < runs && in.remaining_bytes() > 0; ++r) {
+        int at = in.ConsumeIntegralInRange(0, kBlockSize - 1);
+        const int n = in.ConsumeIntegralInRange(1, 32);
+        for (int i = 0; i < n && at < kBlockSize; ++i, ++at)
+            b[at] = in.ConsumeIntegral<std::uint8_t>();
+    }
+    // A refused login or reconnection ends the program (as it should); the fuzzer stays.
+    if (b.Instruction() == InstrLoginReply || b.Instruction() == InstrReconnectReply)
+        b[15] = 1;
+    return b;
+}
+
+ImageControl *ShownAndEnabled(ImageControl *c)
+{
+    return c && c->isVisible() && c->isEnabled() ? c : nullptr;
+}
+
+void RaiseOrLower(int slot)
+{
+    if (slot >= g_Seats[0].CardCount)
+        return;
+    ImageControl *p = LocalCardPicture(g_Seats[0].Cards[std::size_t(slot)].PicIndex);
+    if (!p || !p->isVisible())
+        return;
+    const int top = p->y() < g_nHandTop ? g_nHandTop : g_nHandTop - p->height() / 5;
+    p->move(p->x(), top);
+}
+
+void RunStep(FuzzedDataProvider &in, Turns &t, int &ticks)
+{
+    MainForm &form = *g_fx->form;
+    switch (in.ConsumeIntegralInRange(0, 7)) {
+    case 0:
+    case 1: { // a block (the most common step)
+        InstructionBlock b = ReadBlock(in);
+        Observe(t, b);
+        g_MsgIn = b;
+        HandleInstruction(g_MsgIn);
+        break;
+    }
+    case 2: { // scheduler ticks, checked one by one
+        const int n = in.ConsumeIntegralInRange(1, kMaxTicks);
+        for (int i = 0; i < n && ticks < kMaxTicksTotal; ++i, ++ticks) {
+            TimerBong_Timer();
+            CheckQueued(t);
+        }
+        break;
+    }
+    case 3: { // a play button: play, hint, pass, sort, last trick, reset selection
+        const int i = in.ConsumeIntegralInRange(0, 5);
+        if (ShownAndEnabled(form.Operation[std::size_t(i)]) && form.isEnabled())
+            form.Operation_Click(i);
+        break;
+    }
+    case 4: { // a claim button
+        const int i = in.ConsumeIntegralInRange(0, 1);
+        if (ShownAndEnabled(form.btnJiaofen[std::size_t(i)]) && form.isEnabled())
+            form.btnJiaofen_Click(i);
+        break;
+    }
+    case 5: // a card of the hand raised or lowered
+        RaiseOrLower(in.ConsumeIntegralInRange(0, 16));
+        break;
+    case 6: { // the reading chooser: a row, the next page or cancel
+        const int i = in.ConsumeIntegralInRange(0, SelectForm::kRows + 1);
+        if (!form.frmSelect.IsLoaded() || !form.frmSelect->isVisible())
+            break;
+        SelectForm &chooser = *form.frmSelect;
+        if (i < SelectForm::kRows) {
+            if (ShownAndEnabled(chooser.lbSelect[std::size_t(i)]))
+                chooser.lbSelect_Click(i);
+        } else if (i == SelectForm::kRows) {
+            if (ShownAndEnabled(chooser.lbNext))
+                chooser.lbNext_Click();
+        } else {
+            chooser.lbCancel_Click();
+        }
+        break;
+    }
+    default: // the window's own events (its one-shot and animation timers)
+        QCoreApplication::processEvents();
+        break;
+    }
+    CheckQueued(t);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    EnsureTestEnvironment();
+    qunsetenv("MORVASK_TRACE"); // no trace file growing through a long run
+    // Lives until the process ends: Qt's own statics are gone by the time static destructors
+    // would tear the window down.
+    static Fixture &fx = *new Fixture;
+    g_fx = &fx;
+    fx.app = std::make_unique<QApplication>(*argc, *argv);
+    platform::SetMessageBoxHookForTesting([](const QString &, const QString &) {});
+    SetSoundDeviceFactory([] { return std::unique_ptr<platform::SoundDevice>(); });
+    fx.lobby = std::make_unique<LobbyProcess>();
+    if (!fx.lobby->Start(LobbyCaption()))
+        Fail("the test lobby did not start");
+    fx.server = std::make_unique<peers::TableServer>();
+    if (!fx.server->Listen())
+        Fail("the table server does not listen");
+    MakeWindow();
+    platform::SetTickSourceForTesting(DrivenClock);
+    SkipSleepsForTesting(true);
+    ResetGame();
+    if (!Connected())
+        Fail("the table socket does not connect");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    static int runs = 0;
+    if (++runs % 2000 == 0) {
+        g_fx->lobby->Clear(); // the lobby's lines of posts made so far
+        g_fx->server->ClearReceived();
+    }
+    ResetGame();
+    FuzzedDataProvider in(data, size);
+    Turns turns;
+    int ticks = 0;
+    for (g_step = 0; g_step < kMaxSteps && in.remaining_bytes() > 0; ++g_step) {
+        if (!g_MainForm)
+            Fail("the table window went");
+        RunStep(in, turns, ticks);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return 0;
+}
