@@ -6,8 +6,11 @@
 // naming the local seat as next, the claim turn by a claim turn naming it, and each turn allows
 // one answer.
 //
-// Input: a sequence of steps, each an opcode byte and its operands (see RunStep). A block step
-// names its instruction and writes runs of bytes into an all-zero block; everything else stays 0.
+// Input, read from the front, one byte a number (a number in a range is the byte modulo the
+// range's size; bytes past the end read as 0): a sequence of steps, each an opcode and its
+// operands (see RunStep). A block step is: instruction index (kInstructions), seat index
+// (kSeatBits), a count of runs, and per run a two-byte offset (low byte first, modulo 272), a
+// length (1 + byte modulo 32) and that many bytes, written into an all-zero block.
 //
 // The waits with the message loop running do not take real time: the millisecond clock is driven
 // and jumps far ahead at every reading, so every wait ends at its first check; the deal's flying
@@ -43,8 +46,6 @@
 
 #include <QApplication>
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,27 @@ extern "C" const char *__lsan_default_suppressions()
 }
 
 namespace {
+
+// The input, read from the front.
+class Input
+{
+public:
+    Input(const std::uint8_t *data, std::size_t size) : data_(data), size_(size) {}
+    bool Empty() const { return at_ >= size_; }
+    std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+    int InRange(int lo, int hi) { return lo + Byte() % (hi - lo + 1); }
+    int Offset()
+    {
+        const int lo = Byte();
+        return (lo | Byte() << 8) % kBlockSize;
+    }
+    template<typename T, std::size_t N> T Pick(const T (&values)[N]) { return values[Byte() % N]; }
+
+private:
+    const std::uint8_t *data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
 
 constexpr std::uint8_t kLocalSeat = 2;
 
@@ -232,6 +254,21 @@ void Observe(Turns &t, const InstructionBlock &b)
 }
 
 int g_step = 0;
+// DISPATCH_FUZZER_VERBOSE=1 prints every block dispatched and queued, to read a reproducer.
+bool g_verbose = false;
+
+void Print(const char *what, const InstructionBlock &b)
+{
+    if (!g_verbose)
+        return;
+    std::fprintf(stderr, "step %3d %s %2d seat %3d:", g_step, what, b.Instruction(), b[kSeatByte]);
+    int last = kBlockSize - 1;
+    while (last > kSeatByte && b[last] == 0)
+        --last;
+    for (int i = 7; i <= last; ++i)
+        std::fprintf(stderr, " %d=%d", i, b[i]);
+    std::fprintf(stderr, "\n");
+}
 
 [[noreturn]] void Fail(const char *what)
 {
@@ -242,6 +279,7 @@ int g_step = 0;
 void CheckQueued(Turns &t)
 {
     for (const InstructionBlock &b : TakeQueuedBlocks()) {
+        Print("queued", b);
         if (b.Instruction() == InstrPlay) {
             if (!t.play)
                 Fail("a play or pass queued out of the local player's turn");
@@ -260,17 +298,17 @@ void CheckQueued(Turns &t)
 
 // --- Steps ---
 
-InstructionBlock ReadBlock(FuzzedDataProvider &in)
+InstructionBlock ReadBlock(Input &in)
 {
     InstructionBlock b;
-    b[kInstrByte] = in.PickValueInArray(kInstructions);
-    b[kSeatByte] = in.PickValueInArray(kSeatBits);
-    const int runs = in.ConsumeIntegralInRange(0, 12);
-    for (int r = 0; r < runs && in.remaining_bytes() > 0; ++r) {
-        int at = in.ConsumeIntegralInRange(0, kBlockSize - 1);
-        const int n = in.ConsumeIntegralInRange(1, 32);
+    b[kInstrByte] = in.Pick(kInstructions);
+    b[kSeatByte] = in.Pick(kSeatBits);
+    const int runs = in.InRange(0, 12);
+    for (int r = 0; r < runs && !in.Empty(); ++r) {
+        int at = in.Offset();
+        const int n = in.InRange(1, 32);
         for (int i = 0; i < n && at < kBlockSize; ++i, ++at)
-            b[at] = in.ConsumeIntegral<std::uint8_t>();
+            b[at] = in.Byte();
     }
     // A refused login or reconnection ends the program (as it should); the fuzzer stays.
     if (b.Instruction() == InstrLoginReply || b.Instruction() == InstrReconnectReply)
@@ -294,20 +332,21 @@ void RaiseOrLower(int slot)
     p->move(p->x(), top);
 }
 
-void RunStep(FuzzedDataProvider &in, Turns &t, int &ticks)
+void RunStep(Input &in, Turns &t, int &ticks)
 {
     MainForm &form = *g_fx->form;
-    switch (in.ConsumeIntegralInRange(0, 7)) {
+    switch (in.InRange(0, 7)) {
     case 0:
     case 1: { // a block (the most common step)
         InstructionBlock b = ReadBlock(in);
         Observe(t, b);
+        Print("block ", b);
         g_MsgIn = b;
         HandleInstruction(g_MsgIn);
         break;
     }
     case 2: { // scheduler ticks, checked one by one
-        const int n = in.ConsumeIntegralInRange(1, kMaxTicks);
+        const int n = in.InRange(1, kMaxTicks);
         for (int i = 0; i < n && ticks < kMaxTicksTotal; ++i, ++ticks) {
             TimerBong_Timer();
             CheckQueued(t);
@@ -315,22 +354,22 @@ void RunStep(FuzzedDataProvider &in, Turns &t, int &ticks)
         break;
     }
     case 3: { // a play button: play, hint, pass, sort, last trick, reset selection
-        const int i = in.ConsumeIntegralInRange(0, 5);
+        const int i = in.InRange(0, 5);
         if (ShownAndEnabled(form.Operation[std::size_t(i)]) && form.isEnabled())
             form.Operation_Click(i);
         break;
     }
     case 4: { // a claim button
-        const int i = in.ConsumeIntegralInRange(0, 1);
+        const int i = in.InRange(0, 1);
         if (ShownAndEnabled(form.btnJiaofen[std::size_t(i)]) && form.isEnabled())
             form.btnJiaofen_Click(i);
         break;
     }
     case 5: // a card of the hand raised or lowered
-        RaiseOrLower(in.ConsumeIntegralInRange(0, 16));
+        RaiseOrLower(in.InRange(0, 16));
         break;
     case 6: { // the reading chooser: a row, the next page or cancel
-        const int i = in.ConsumeIntegralInRange(0, SelectForm::kRows + 1);
+        const int i = in.InRange(0, SelectForm::kRows + 1);
         if (!form.frmSelect.IsLoaded() || !form.frmSelect->isVisible())
             break;
         SelectForm &chooser = *form.frmSelect;
@@ -357,6 +396,7 @@ void RunStep(FuzzedDataProvider &in, Turns &t, int &ticks)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_verbose = qEnvironmentVariableIntValue("DISPATCH_FUZZER_VERBOSE") != 0;
     EnsureTestEnvironment();
     qunsetenv("MORVASK_TRACE"); // no trace file growing through a long run
     // Lives until the process ends: Qt's own statics are gone by the time static destructors
@@ -389,10 +429,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         g_fx->server->ClearReceived();
     }
     ResetGame();
-    FuzzedDataProvider in(data, size);
+    Input in(data, size);
     Turns turns;
     int ticks = 0;
-    for (g_step = 0; g_step < kMaxSteps && in.remaining_bytes() > 0; ++g_step) {
+    for (g_step = 0; g_step < kMaxSteps && !in.Empty(); ++g_step) {
         if (!g_MainForm)
             Fail("the table window went");
         RunStep(in, turns, ticks);
