@@ -45,6 +45,7 @@
 #include "wait.h"
 
 #include <QApplication>
+#include <QListWidget>
 
 #include <cstdint>
 #include <cstdio>
@@ -206,6 +207,11 @@ void ResetGame()
     form.setEnabled(true);
     form.trmMovePai->stop();
     ResetTable();
+    // The message lists, the chat history and the score lists only grow during a run; the
+    // stock phrases stay as read.
+    for (QListWidget *list : form.findChildren<QListWidget *>())
+        if (!list->objectName().startsWith(QLatin1String("huifu.")))
+            list->clear();
     for (ImageControl *b : form.Operation)
         b->hide();
     for (ImageControl *b : form.btnJiaofen)

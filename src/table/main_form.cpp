@@ -194,6 +194,8 @@ void MainForm::BuildDesign()
     Chat = new QLineEdit(surface);
     Chat->setObjectName(QStringLiteral("Chat"));
     Chat->resize(200, 22);
+    // Opaque: the caret's blink repaints the box alone, not the table and the bar beneath it.
+    Chat->setAutoFillBackground(true);
     Lbchat = NewLabel(surface, QStringLiteral("Lbchat"), QRect(0, 0, 60, 18));
 
     Number =
