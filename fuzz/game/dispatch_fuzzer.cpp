@@ -14,17 +14,22 @@
 //
 // The waits with the message loop running do not take real time: the millisecond clock is driven
 // and jumps far ahead at every reading, so every wait ends at its first check; the deal's flying
-// card timer is stepped on each reading instead, as its 20 ms timer would be during the wait.
+// card timer is stepped on each reading instead, as its 20 ms timer would be during the wait. A
+// step may arm what overtakes a waiting handler (the lobby's close request, a dropped link, a
+// block arriving into the receive ring); it is delivered at a later reading of the clock.
 #include "connection_test_support.h"
 
 #include "game/dispatcher.h"
 #include "game/game_operations.h"
+#include "game/lobby_link.h"
 #include "game/table_window_events.h"
 #include "platform/clock.h"
+#include "platform/end_program.h"
 #include "platform/message_box.h"
 #include "platform/socket.h"
 #include "platform/waits.h"
 #include "protocol/instruction_block.h"
+#include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"
 #include "rules/bit_index.h"
@@ -45,12 +50,16 @@
 #include "wait.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QListWidget>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 void TimerBong_Timer(); // the scheduler's tick (game/scheduler.cpp)
 
@@ -119,17 +128,29 @@ struct Fixture
     std::unique_ptr<MainForm> form;
     std::uint32_t now = 0;
     bool stepping = false;
+    // What happens during a wait: armed by a step, delivered at a later reading of the clock
+    // inside a handler, as the nested message loop would deliver it.
+    enum class Interrupt { None, CloseRequest, LinkDropped, BlockArrives };
+    Interrupt interrupt = Interrupt::None;
+    int readingsBefore = 0;
+    InstructionBlock arriving;
+    bool inClientCode = false;
 };
 Fixture *g_fx = nullptr;
 
 // Every reading of the clock is far later than the one before, so a wait ends at its first
 // check; the flying card moves one step per reading while its timer runs.
+void DeliverInterrupt();
+
 std::uint32_t DrivenClock()
 {
     g_fx->now += 1u << 20;
-    if (!g_fx->stepping && g_fx->form && g_fx->form->trmMovePai->isActive()) {
+    if (!g_fx->stepping && g_fx->inClientCode && g_fx->form) {
         g_fx->stepping = true;
-        g_fx->form->trmMovePai_Timer();
+        if (g_fx->form->trmMovePai->isActive())
+            g_fx->form->trmMovePai_Timer();
+        if (g_fx->interrupt != Fixture::Interrupt::None && g_fx->readingsBefore-- <= 0)
+            DeliverInterrupt();
         g_fx->stepping = false;
     }
     return g_fx->now;
@@ -149,6 +170,30 @@ void Connect()
     sock.SetRemotePort(g_fx->server->Port());
     sock.Connect();
     peers::WaitUntil([] { return Connected(); }, 5000);
+}
+
+void DeliverInterrupt()
+{
+    const Fixture::Interrupt what = g_fx->interrupt;
+    g_fx->interrupt = Fixture::Interrupt::None;
+    switch (what) {
+    case Fixture::Interrupt::CloseRequest:
+        TableWndProc(kLobbyCloseRequest, 0, 0);
+        break;
+    case Fixture::Interrupt::LinkDropped: {
+        g_fx->server->DropLink();
+        QElapsedTimer t;
+        t.start();
+        while (g_fx->form && Connected() && t.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        break;
+    }
+    case Fixture::Interrupt::BlockArrives:
+        ReceiveArrival(Bytes(g_fx->arriving));
+        break;
+    case Fixture::Interrupt::None:
+        break;
+    }
 }
 
 void MakeWindow()
@@ -173,6 +218,8 @@ void ResetGame()
     ResetConnectionGlobals();
     g_sLobbyCaption = LobbyCaption();
     g_bLoggedIn = true;
+    g_ServerAddr = {QStringLiteral("127.0.0.1"), g_fx->server->Port()};
+    g_fx->interrupt = Fixture::Interrupt::None;
     g_Seats[0].SeatBit = kLocalSeat;
     // No departure report can name a player with this name: their names are one byte a
     // character after the first, and a departure of the local player ends the program.
@@ -204,6 +251,8 @@ void ResetGame()
     MainForm &form = *g_fx->form;
     g_MainForm = &form;
     UnloadSelectDialog();
+    if (form.frmReconnect.IsLoaded())
+        form.frmReconnect.Unload();
     form.setEnabled(true);
     form.trmMovePai->stop();
     ResetTable();
@@ -319,6 +368,13 @@ InstructionBlock ReadBlock(Input &in)
     // A refused login or reconnection ends the program (as it should); the fuzzer stays.
     if (b.Instruction() == InstrLoginReply || b.Instruction() == InstrReconnectReply)
         b[15] = 1;
+    // So does a table state report of departures that names the local seat as gone (the
+    // highest seat missing from the mask of byte 6): the local seat stays in the mask.
+    if (b.Instruction() == InstrTableState && b[15] == 1) {
+        const int present = b[kSeatByte] & 15;
+        if (present != 15 && BitToIndex(15 - present) == BitToIndex(g_Seats[0].SeatBit))
+            b[kSeatByte] = std::uint8_t(b[kSeatByte] | g_Seats[0].SeatBit);
+    }
     return b;
 }
 
@@ -338,10 +394,17 @@ void RaiseOrLower(int slot)
     p->move(p->x(), top);
 }
 
+struct InClientCode
+{
+    InClientCode() { g_fx->inClientCode = true; }
+    ~InClientCode() { g_fx->inClientCode = false; }
+};
+
 void RunStep(Input &in, Turns &t, int &ticks)
 {
     MainForm &form = *g_fx->form;
-    switch (in.InRange(0, 7)) {
+    InClientCode scope;
+    switch (in.InRange(0, 8)) {
     case 0:
     case 1: { // a block (the most common step)
         InstructionBlock b = ReadBlock(in);
@@ -354,7 +417,13 @@ void RunStep(Input &in, Turns &t, int &ticks)
     case 2: { // scheduler ticks, checked one by one
         const int n = in.InRange(1, kMaxTicks);
         for (int i = 0; i < n && ticks < kMaxTicksTotal; ++i, ++ticks) {
+            // A block that arrived during a wait is dispatched by a tick's receive slot.
+            const InstructionBlock before = g_MsgIn;
             TimerBong_Timer();
+            if (g_MsgIn != before) {
+                Observe(t, g_MsgIn);
+                Print("ring  ", g_MsgIn);
+            }
             CheckQueued(t);
         }
         break;
@@ -390,9 +459,19 @@ void RunStep(Input &in, Turns &t, int &ticks)
         }
         break;
     }
-    default: // the window's own events (its one-shot and animation timers)
+    case 7: // the window's own events (its one-shot and animation timers)
         QCoreApplication::processEvents();
         break;
+    default: { // something that happens during the next wait
+        const int kind = in.InRange(0, 2);
+        g_fx->readingsBefore = in.InRange(0, 15);
+        if (kind == 2)
+            g_fx->arriving = ReadBlock(in);
+        g_fx->interrupt = kind == 0   ? Fixture::Interrupt::CloseRequest
+                          : kind == 1 ? Fixture::Interrupt::LinkDropped
+                                      : Fixture::Interrupt::BlockArrives;
+        break;
+    }
     }
     CheckQueued(t);
 }
@@ -401,6 +480,18 @@ void RunStep(Input &in, Turns &t, int &ticks)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
+    // Qt keeps caches that grow with what the window has shown, so nearly every input ends with
+    // more allocations than frees, and libFuzzer's leak check after such an input (a scan of
+    // the whole heap) would take most of the run. Leaks are still reported when the run ends.
+    static std::vector<char *> args(*argv, *argv + *argc);
+    static char noLeakCheck[] = "-detect_leaks=0";
+    if (std::none_of(args.begin(), args.end(),
+                     [](const char *a) { return std::strncmp(a, "-detect_leaks=", 14) == 0; })) {
+        args.push_back(noLeakCheck);
+        args.push_back(nullptr);
+        *argc = int(args.size()) - 1;
+        *argv = args.data();
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     g_verbose = qEnvironmentVariableIntValue("DISPATCH_FUZZER_VERBOSE") != 0;
     EnsureTestEnvironment();
@@ -411,6 +502,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     g_fx = &fx;
     fx.app = std::make_unique<QApplication>(*argc, *argv);
     platform::SetMessageBoxHookForTesting([](const QString &, const QString &) {});
+    // The fuzzer keeps clear of the blocks that rightly end the program; any other end would
+    // stop the run quietly, so it counts as a failure with its input kept.
+    SetEndProgramHookForTesting([](const char *reason) {
+        std::fprintf(stderr, "dispatch fuzzer: step %d: the program ends: %s\n", g_step, reason);
+        std::abort();
+    });
     SetSoundDeviceFactory([] { return std::unique_ptr<platform::SoundDevice>(); });
     fx.lobby = std::make_unique<LobbyProcess>();
     if (!fx.lobby->Start(LobbyCaption()))

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -41,6 +42,25 @@ TEST(Trace, EndProgramWritesEndLineAndExitsAtOnce)
     EXPECT_EQ(QString::fromUtf8(first[3]), QStringLiteral("你好"));
     EXPECT_EQ(lines[1].split('\t').value(1), "end");
     EXPECT_EQ(lines[1].split('\t').value(2), "ring overflow");
+}
+
+TEST(Trace, EndProgramTellsATestHookTheReasonFirst)
+{
+    // A hook that returns: the program still ends as always.
+    EXPECT_EXIT(
+        {
+            SetEndProgramHookForTesting(
+                [](const char *reason) { std::fprintf(stderr, "hook: %s\n", reason); });
+            EndProgram("unload");
+        },
+        testing::ExitedWithCode(0), "hook: unload");
+    // A hook that ends the process its own way.
+    EXPECT_EXIT(
+        {
+            SetEndProgramHookForTesting([](const char *) { std::_Exit(3); });
+            EndProgram("unload");
+        },
+        testing::ExitedWithCode(3), "");
 }
 
 } // namespace
