@@ -540,6 +540,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             Fail("the table window went");
         RunStep(in, turns, ticks);
     }
+    // The window's pending events, and the lobby's output: a lobby whose output pipe is full
+    // stops reading the posts to it, and the next post would wait for it.
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }
