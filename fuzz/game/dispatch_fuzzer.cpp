@@ -3,8 +3,9 @@
 // (only on controls that are shown and enabled). Out-of-bounds reads and writes are the
 // sanitisers' to catch; this target also aborts when the client queues a play (7) or a claim
 // answer (2) that the blocks it was given do not allow: the play turn is opened by a play report
-// naming the local seat as next, the claim turn by a claim turn naming it, and each turn allows
-// one answer.
+// naming the local seat as next (unless the trick is over) and the claim turn by a claim turn
+// naming it; each allows one answer. A play report or claim turn for another seat, the deal of a
+// new hand, a result and a departure close them, as does the claim result the claim turn.
 //
 // Input, read from the front, one byte a number (a number in a range is the byte modulo the
 // range's size; bytes past the end read as 0): a sequence of steps, each an opcode and its
@@ -254,6 +255,8 @@ void ResetGame()
     if (form.frmReconnect.IsLoaded())
         form.frmReconnect.Unload();
     form.setEnabled(true);
+    if (!form.isVisible() || form.isMinimized())
+        form.showNormal();
     form.trmMovePai->stop();
     ResetTable();
     // The message lists, the chat history and the score lists only grow during a run; the
@@ -298,7 +301,13 @@ void Observe(Turns &t, const InstructionBlock &b)
         t.play = false;
         break;
     case InstrDeal:
+        // A deal for another seat is ignored, and one of another count deals nothing.
+        if (b[kSeatByte] == g_Seats[0].SeatBit && b[8] == 12)
+            t.play = t.claim = false;
+        break;
     case InstrVexar:
+        t.claim = false;
+        break;
     case InstrSeatResult:
     case InstrPlayerLeft:
         t.play = t.claim = false;
