@@ -1,5 +1,6 @@
 #include "game/reconnection.h"
 
+#include "game/handler_guard.h"
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
 #include "game/proxy_handshake.h"
@@ -12,6 +13,8 @@
 #include "state/data.h"
 #include "table/main_form.h"
 #include "table/reconnect_form.h"
+
+#include <QPointer>
 
 void ReconnectServer(InstructionBlock &block)
 {
@@ -65,6 +68,18 @@ void ReconnectForm::TimerReconnect_Timer()
 
 void ReconnectForm::TimerCount_Timer()
 {
+    // An attempt closes the socket and a give-up clears the table: while a handler waits, the
+    // tick runs after it.
+    if (HandlerRunning()) {
+        RunOutsideHandlers(
+            QStringLiteral("reconnection tick"),
+            [worker = QPointer<ReconnectForm>(this)] {
+                if (worker)
+                    worker->TimerCount_Timer();
+            },
+            true);
+        return;
+    }
     MainForm *form = g_MainForm;
     if (!form)
         return;

@@ -2,6 +2,7 @@
 
 #include "game/dispatcher.h"
 #include "game/game_operations.h"
+#include "game/handler_guard.h"
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
 #include "game/scheduler_state.h"
@@ -298,6 +299,16 @@ void LinkWatch(MainForm &form)
     }
 }
 
+bool g_bTickRunning = false;
+
+struct TickRunning
+{
+    TickRunning() { g_bTickRunning = true; }
+    ~TickRunning() { g_bTickRunning = false; }
+    TickRunning(const TickRunning &) = delete;
+    TickRunning &operator=(const TickRunning &) = delete;
+};
+
 } // namespace
 
 void TimerBong_Timer()
@@ -306,6 +317,11 @@ void TimerBong_Timer()
     if (!form)
         return;
     form->TimerBong->stop();
+    // Something inside a tick or a handler (a connection made while it waits) may have started
+    // the timer again: that tick does nothing, and the running one starts the timer at its end.
+    if (g_bTickRunning || HandlerRunning())
+        return;
+    const TickRunning running;
 
     for (int k = 0; k <= kSlotReadyCountdown; ++k)
         Count(Ticks(k));
