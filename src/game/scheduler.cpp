@@ -1,5 +1,6 @@
 #include "game/scheduler.h"
 
+#include "game/claim_answer.h"
 #include "game/dispatcher.h"
 #include "game/game_operations.h"
 #include "game/handler_guard.h"
@@ -173,17 +174,9 @@ void ClaimCountdown(MainForm &form)
             --g_nCountdown;
             ShowCountdown(form, g_nCountdown < 6 ? kCountdownRed : kCountdownGreen);
         } else {
-            if (g_bMustAct) {
-                for (ImageControl *button : form.btnJiaofen) {
-                    button->hide();
-                    button->setEnabled(false);
-                }
-                InstructionBlock giveUp;
-                giveUp[kInstrByte] = InstrBid;
-                giveUp[kSeatByte] = g_Seats[0].SeatBit;
-                giveUp[11] = 1;
-                SendInstruction(giveUp);
-            }
+            // Only the local seat's own turn is answered; another seat's only loses its clock.
+            if (g_bMustAct)
+                AnswerClaim(ClaimDecline);
             HideClock(form);
             g_bBidding = false;
             g_nBidTick = 0;

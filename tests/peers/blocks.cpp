@@ -56,6 +56,25 @@ QByteArray LoginReply(int turnSeconds, const QByteArray &pageName, int result,
     return block;
 }
 
+QByteArray BidTurn(int seatBit)
+{
+    return MakeBlock(2, {{6, seatBit}});
+}
+
+QByteArray VexarReport(int seatBit, int indicatorSuit, int wildRank,
+                       std::initializer_list<std::uint32_t> bottom)
+{
+    QByteArray block = MakeBlock(3, {{6, seatBit}, {14, indicatorSuit}, {15, wildRank}});
+    int offset = 16;
+    for (const std::uint32_t card : bottom) {
+        if (offset > 32)
+            break;
+        PutLe32(block, offset, card);
+        offset += 4;
+    }
+    return block;
+}
+
 QByteArray ReconnectReply(int result)
 {
     return MakeBlock(29, {{15, result}});

@@ -30,6 +30,14 @@ QByteArray LoginReply(int turnSeconds = 20, const QByteArray &pageName = {}, int
 // The reconnection reply: instruction 29, byte 15 the result.
 QByteArray ReconnectReply(int result = 1);
 
+// A claim turn: instruction 2, byte 6 the seat whose turn begins.
+QByteArray BidTurn(int seatBit);
+// The end of the claiming: instruction 3, byte 6 the Vexar's seat bit (16: nobody claimed),
+// byte 14 the indicator's suit bit, byte 15 the wild rank, bytes 16.. the bottom cards as
+// little-endian card values (at most five).
+QByteArray VexarReport(int seatBit, int indicatorSuit, int wildRank,
+                       std::initializer_list<std::uint32_t> bottom = {});
+
 // Parses a block written as text (the script format, see BlockSpecHelp()). Empty with an
 // error message when the text is not a block.
 std::optional<QByteArray> ParseBlockSpec(const QString &spec, QString *error);
