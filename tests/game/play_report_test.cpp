@@ -101,10 +101,11 @@ protected:
         g_bHintDone = true;
         g_bAlarmGif = false;
         g_nSpeakSeat = 0;
-        // The waits with the message loop running pass on a clock twenty times as fast.
+        // The waits with the message loop running pass on a clock twenty times as fast, unless
+        // a test watches what happens during them.
         clock_.start();
         platform::SetTickSourceForTesting(
-            [this] { return std::uint32_t(1000 + 20 * clock_.elapsed()); });
+            [this] { return std::uint32_t(1000 + clockSpeed_ * clock_.elapsed()); });
         trace_ = TraceLog();
     }
     void TearDown() override
@@ -167,9 +168,11 @@ protected:
             p->move(p->x(), kHandTop - p->height() / 5);
         }
     }
-    // Runs `probe` again and again while a report waits, on the real time of the event loop.
-    void WhileWaiting(std::function<void()> probe)
+    // Runs `probe` again and again while a report waits, on the real time of the event loop;
+    // the waits then take a quarter of their time or more, so the probe surely runs in each.
+    void WhileWaiting(std::function<void()> probe, int clockSpeed = 4)
     {
+        clockSpeed_ = clockSpeed;
         probe_ = std::make_unique<QTimer>();
         probe_->setInterval(2);
         QObject::connect(probe_.get(), &QTimer::timeout, probe_.get(), std::move(probe));
@@ -178,6 +181,7 @@ protected:
 
     peers::TableServer server_;
     QElapsedTimer clock_;
+    int clockSpeed_ = 20;
     std::unique_ptr<QTimer> probe_;
 };
 
@@ -459,15 +463,16 @@ TEST_P(BombAnimation, PlaysOnceAtItsPlaceAndMultiplies)
 {
     const BombCase &c = GetParam();
     g_nMultiple = 3;
-    bool shownDuringWait = true;
-    WhileWaiting([&] { shownDuringWait = shownDuringWait && Form().bombPlayer->isVisible(); });
+    bool hiddenDuringWait = false;
+    WhileWaiting([&] { hiddenDuringWait = hiddenDuringWait || !Form().bombPlayer->isVisible(); },
+                 1);
     std::vector<std::uint32_t> cards;
     for (int k = 0; k < (c.type == 9 ? 4 : 3); ++k)
         cards.push_back(Card(c.rank, 1 << k));
     Report(peers::PlayReport(kRight, kLocal, 2, 0, c.type, cards));
     probe_.reset();
     ucAniGIF *bomb = Form().bombPlayer;
-    EXPECT_FALSE(shownDuringWait); // shown only after the 80 ms
+    EXPECT_TRUE(hiddenDuringWait); // shown only after the 80 ms
     EXPECT_TRUE(bomb->isVisible());
     EXPECT_EQ(bomb->pos(), c.at);
     EXPECT_EQ(bomb->Stretch(), c.stretch);
@@ -629,8 +634,8 @@ TEST_F(PlayReport, TrickOverWaitsASecondBeforeAndAfterAndGivesNoTurn)
     }();
     Report(peers::PlayReport(kRight, kLocal, 2, 10, 1, {Card(15, 1)}));
     probe_.reset();
-    // Two waits of 1000 ms on the clock that runs twenty times as fast: 100 ms or more.
-    EXPECT_GE(took.elapsed(), 90);
+    // Two waits of 1000 ms on the clock that runs four times as fast: 500 ms or more.
+    EXPECT_GE(took.elapsed(), 450);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), std::make_pair(true, false));
     EXPECT_EQ(seen.back(), std::make_pair(false, true));
@@ -682,12 +687,14 @@ TEST_F(PlayReport, APlayMadeDuringTheBombsWaitIsNotTimedOutAgain)
     DealLocal({Card(3, 1, 11), Card(3, 2, 12), Card(3, 4, 13), Card(3, 8, 14), Card(6, 1, 15)},
               {0, 1, 2, 3});
     bool clicked = false;
-    WhileWaiting([&] {
-        if (!clicked && OpButtonUsable(0)) {
-            clicked = true;
-            Click(Form().Operation[0]);
-        }
-    });
+    WhileWaiting(
+        [&] {
+            if (!clicked && OpButtonUsable(0)) {
+                clicked = true;
+                Click(Form().Operation[0]);
+            }
+        },
+        1);
     Report(peers::PlayReport(kRight, kLocal, 2, 0, 8, {Card(12, 1), Card(12, 2), Card(12, 4)}));
     probe_.reset();
     ASSERT_TRUE(clicked);
