@@ -21,6 +21,7 @@
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
 #include "table/reset_table.h"
+#include "table/scale.h"
 #include "table/sound.h"
 #include "table/sound_files.h"
 #include "table_server.h"
@@ -76,7 +77,7 @@ protected:
         MainForm &f = Form();
         ConnectWindowSignals(f);
         SetSoundPaths();
-        f.SizeForScreen({1024, 768});
+        f.SizeForScreen(Screen());
         InitPictureIds();
         LayoutPlayerPanels();
         f.show();
@@ -113,6 +114,8 @@ protected:
         platform::SetTickSourceForTesting(nullptr);
         TableTest::TearDown();
     }
+
+    virtual platform::ScreenSize Screen() const { return {1024, 768}; }
 
     void Report(const QByteArray &bytes)
     {
@@ -723,6 +726,30 @@ TEST_F(PlayReport, LeavingTheTableDuringAWaitStopsTheReport)
     EXPECT_FALSE(g_bMustAct);
     EXPECT_FALSE(Form().cardImage3[0]->isVisible());
     EXPECT_EQ(g_vLastType, PlayNone);
+}
+
+// --- A small screen ---
+
+class SmallScreen : public PlayReport
+{
+protected:
+    platform::ScreenSize Screen() const override { return {800, 600}; }
+};
+
+TEST_F(SmallScreen, PlaysClockAndBombAreScaled)
+{
+    ASSERT_FLOAT_EQ(g_sngScaleX, 0.78125f);
+    Report(peers::PlayReport(kTop, kTop, 2, 0, 9,
+                             {Card(13, 1), Card(13, 2), Card(13, 4), Card(13, 8)}));
+    // The top seat's fan lies 20 pixels lower on a small screen; cards are 80 x 108 scaled.
+    const ImageControl *card = Form().cardImage2[0];
+    EXPECT_EQ(card->y(), g_Seats[2].OriginY + 20);
+    EXPECT_EQ(card->size(), QSize(63, 84));
+    EXPECT_NEAR(card->x(), (0.11 * 4 + 0.39) * 90 * 0.78125 + std::lrint(380 * 0.78125), 1.0);
+    EXPECT_EQ(Form().ucTimeFrame->pos(), QPoint(450, 75));
+    EXPECT_EQ(Form().Number->pos(), QPoint(450 + 20, 75 + 20));
+    EXPECT_EQ(Form().bombPlayer->pos(), QPoint(102, 63));
+    EXPECT_EQ(Form().bombPlayer->Stretch(), 4);
 }
 
 // --- Blocks that do not fit ---
