@@ -80,6 +80,20 @@ QByteArray ReconnectReply(int result)
     return MakeBlock(29, {{15, result}});
 }
 
+QByteArray PlayReport(int actor, int next, int action, int trick, int type,
+                      const std::vector<std::uint32_t> &cards)
+{
+    QByteArray b = MakeBlock(
+        6,
+        {{6, actor}, {11, next}, {12, action}, {13, trick}, {17, int(cards.size())}, {18, type}});
+    int at = 20;
+    for (const std::uint32_t card : cards) {
+        PutLe32(b, at, card);
+        at += 4;
+    }
+    return b;
+}
+
 namespace {
 
 // Splits at blanks; "..." keeps blanks inside.

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace peers {
 
@@ -37,6 +38,11 @@ QByteArray BidTurn(int seatBit);
 // little-endian card values (at most five).
 QByteArray VexarReport(int seatBit, int indicatorSuit, int wildRank,
                        std::initializer_list<std::uint32_t> bottom = {});
+// The play report: instruction 6, byte 6 the actor's seat bit, byte 11 the next seat's, byte 12
+// the action (0 none, 1 pass, 2 play), byte 13 the trick state (0 beat, 1 lead, 10 trick over),
+// byte 17 the number of cards, byte 18 the play type, the cards as LE32 from byte 20.
+QByteArray PlayReport(int actor, int next, int action, int trick, int type = 0,
+                      const std::vector<std::uint32_t> &cards = {});
 
 // Parses a block written as text (the script format, see BlockSpecHelp()). Empty with an
 // error message when the text is not a block.
