@@ -1,5 +1,6 @@
 #include "game/dispatcher.h"
 
+#include "game/game_result.h"
 #include "game/instruction_handlers.h"
 #include "protocol/login_block.h"
 #include "state/data.h"
@@ -14,6 +15,7 @@ void HandleInstruction(InstructionBlock &msg)
     }
     switch (instr) {
     case InstrDeal:
+        RestartResultCollection(); // a new hand: a result left incomplete is given up
         HandleDeal(msg);
         break;
     case InstrBidTurn:

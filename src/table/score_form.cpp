@@ -2,6 +2,9 @@
 
 #include "table/dialog_support.h"
 
+#include <QMouseEvent>
+#include <QWindow>
+
 ScoreForm::ScoreForm(QWidget *owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("Score"));
@@ -33,4 +36,33 @@ ScoreForm::ScoreForm(QWidget *owner) : QWidget(owner)
 void ScoreForm::Form_Load()
 {
     CenterOverTable(this);
+}
+
+void ScoreForm::Form_MouseDown(int button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    QWindow *window = windowHandle();
+    dragging_ = !(window && window->startSystemMove());
+}
+
+void ScoreForm::mousePressEvent(QMouseEvent *event)
+{
+    dragOffset_ = event->globalPosition().toPoint() - pos();
+    Form_MouseDown(int(event->button()));
+    QWidget::mousePressEvent(event);
+}
+
+void ScoreForm::mouseMoveEvent(QMouseEvent *event)
+{
+    if (dragging_ && (event->buttons() & Qt::LeftButton))
+        move(event->globalPosition().toPoint() - dragOffset_);
+    QWidget::mouseMoveEvent(event);
+}
+
+void ScoreForm::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        dragging_ = false;
+    QWidget::mouseReleaseEvent(event);
 }
