@@ -13,11 +13,11 @@ namespace {
 constexpr int kColumnLeft = 70;
 constexpr int kColumnWidth = 90;
 
-// The list's selected line, or -1.
+// The list's selected line, or -1. The current line is the selected one (single selection), and
+// it is already set when the list reports the change.
 int SelectedLine(const QListWidget *list)
 {
-    const QList<QListWidgetItem *> selected = list->selectedItems();
-    return selected.isEmpty() ? -1 : list->row(selected.first());
+    return list->currentRow();
 }
 
 QListWidget *NewGameList(QWidget *parent, const QString &name)
