@@ -35,29 +35,35 @@ HeroForm::HeroForm(QWidget *owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("Hero"));
     MakeDialogWindow(this, QStringLiteral("英雄榜"));
-    resize(440, 330);
+    resize(440, 346);
+    QLabel *title = NewPlainLabel(this, QStringLiteral("Hero.Caption"), windowTitle());
+    title->setGeometry(10, 4, 200, 20);
     Label1 = NewPlainLabel(this, QStringLiteral("Label1"), QStringLiteral("局 数"));
-    Label1->setGeometry(10, 100, 55, 20);
+    Label1->setGeometry(10, 116, 55, 20);
     Num = NewGameList(this, QStringLiteral("Num"));
-    Num->setGeometry(10, 122, 55, 160);
+    Num->setGeometry(10, 138, 55, 160);
+    // The game numbers are padded for a fixed-width font; the padding needs no scroll bar.
+    Num->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Num->setTextElideMode(Qt::ElideNone);
     Label2 = NewPlainLabel(this, QStringLiteral("Label2"), QStringLiteral("输赢总分："));
-    Label2->setGeometry(10, 290, 60, 20);
+    Label2->setGeometry(10, 306, 60, 20);
     for (int p = 0; p < 4; ++p) {
         const int left = kColumnLeft + p * kColumnWidth;
         Tou[p] = new ImageControl(this, QStringLiteral("Hero.Tou(%1)").arg(p));
         Tou[p]->SetStretch(true);
-        Tou[p]->setGeometry(left + 10, 10, 70, 62);
+        Tou[p]->setGeometry(left + 10, 26, 70, 62);
         ID[p] = NewPlainLabel(this, QStringLiteral("Hero.ID(%1)").arg(p),
                               QStringLiteral("玩家%1").arg(p));
-        ID[p]->setGeometry(left, 76, kColumnWidth - 4, 20);
+        ID[p]->setGeometry(left, 92, kColumnWidth - 4, 20);
         Grade[p] = NewGameList(this, QStringLiteral("Hero.Grade(%1)").arg(p));
-        Grade[p]->setGeometry(left, 122, kColumnWidth - 4, 160);
+        Grade[p]->setGeometry(left, 138, kColumnWidth - 4, 160);
         sunScore[p] = NewPlainLabel(this, QStringLiteral("Hero.sunScore(%1)").arg(p));
-        sunScore[p]->setGeometry(left, 290, kColumnWidth - 4, 20);
+        sunScore[p]->setGeometry(left, 306, kColumnWidth - 4, 20);
     }
     for (int i = 0; i < 2; ++i) {
         Image1[i] = new ImageControl(this, QStringLiteral("Hero.Image1(%1)").arg(i));
-        Image1[i]->setGeometry(width() - 24, 4, 20, 20);
+        Image1[i]->setText(QStringLiteral("关闭"));
+        Image1[i]->setGeometry(width() - 40, 4, 36, 18);
         Image1[i]->setVisible(i == 0);
         connect(Image1[i], &ImageControl::Click, this, &QWidget::hide);
     }

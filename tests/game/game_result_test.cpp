@@ -16,12 +16,16 @@
 #include "state/seats.h"
 #include "state/trick_state.h"
 #include "table/main_form.h"
+#include "table/picture_ids.h"
+#include "table/picture_loader.h"
 #include "table/score_record.h"
 #include "table/sound_files.h"
 #include "table/table_state.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -430,6 +434,147 @@ TEST_F(GameResult, ADepartureBetweenResultBlocksWaitsUntilTheResultIsShown)
     Tick();
     EXPECT_EQ(g_nHeldLeave, 0) << "dispatched after the result";
     EXPECT_EQ(g_ReconnectTag[0], 21);
+}
+
+// --- The windows ---
+
+// Fills the hall of fame with n games as the result does, one line per game in every list.
+void FillHallOfFame(HeroForm &hero, int n)
+{
+    for (int k = 0; k < n; ++k) {
+        hero.Num->addItem(QString::number(k + 1));
+        for (QListWidget *grade : hero.Grade)
+            grade->addItem(QString::number(k * 10));
+    }
+}
+
+TEST_F(GameResult, AClickOnAGradeLineSelectsAndScrollsTheSameLineInEveryList)
+{
+    FillHallOfFame(Hero(), 40);
+    Hero().show();
+    QListWidget *clicked = Hero().Grade[2];
+    clicked->scrollToItem(clicked->item(25), QAbstractItemView::PositionAtTop);
+    clicked->doItemsLayout();
+    QTest::mouseClick(clicked->viewport(), Qt::LeftButton, {},
+                      clicked->visualItemRect(clicked->item(27)).center());
+    ASSERT_EQ(clicked->currentRow(), 27);
+    const int top = clicked->verticalScrollBar()->value();
+    EXPECT_EQ(top, 25);
+    for (QListWidget *list : {Hero().Num, Hero().Grade[0], Hero().Grade[1], Hero().Grade[3]}) {
+        EXPECT_EQ(list->currentRow(), 27) << list->objectName().toStdString();
+        EXPECT_TRUE(list->item(27)->isSelected());
+        EXPECT_EQ(list->verticalScrollBar()->value(), top) << list->objectName().toStdString();
+    }
+
+    Hero().Num->setCurrentRow(3);
+    for (QListWidget *grade : Hero().Grade)
+        EXPECT_EQ(grade->currentRow(), 3) << "the game list leads the four";
+}
+
+TEST_F(GameResult, ADoubleClickWithNoLineSelectedShowsTheBoardUnchanged)
+{
+    PlayOneHand();
+    Score().hide();
+    const QStringList before = Lines(Score().State[2]);
+    Hero().show();
+    Hero().Num->setCurrentRow(-1);
+    QTest::mouseDClick(Hero().Num->viewport(), Qt::LeftButton, {}, QPoint(5, 150));
+    EXPECT_TRUE(Score().isVisible());
+    EXPECT_EQ(Lines(Score().State[2]), before);
+}
+
+void SendMouse(QWidget *w, QEvent::Type type, Qt::MouseButton button, QPoint at)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent e(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+TEST_F(GameResult, TheScoreBoardIsDraggedByItsBackgroundWithTheLeftButtonOnly)
+{
+    Score().move(100, 100);
+    Score().show();
+    const QPoint start = Score().pos();
+    SendMouse(&Score(), QEvent::MouseButtonPress, Qt::RightButton, {5, 5});
+    SendMouse(&Score(), QEvent::MouseMove, Qt::RightButton, {55, 35});
+    SendMouse(&Score(), QEvent::MouseButtonRelease, Qt::RightButton, {55, 35});
+    EXPECT_EQ(Score().pos(), start);
+
+    SendMouse(&Score(), QEvent::MouseButtonPress, Qt::LeftButton, {5, 5});
+    SendMouse(&Score(), QEvent::MouseMove, Qt::LeftButton, {55, 35});
+    SendMouse(&Score(), QEvent::MouseButtonRelease, Qt::LeftButton, {55, 35});
+    EXPECT_EQ(Score().pos(), start + QPoint(50, 30));
+
+    // Closed and shown again, it stays where it was left.
+    Score().Image1[0]->Click();
+    EXPECT_FALSE(Score().isVisible());
+    Score().show();
+    EXPECT_EQ(Score().pos(), start + QPoint(50, 30));
+}
+
+TEST_F(GameResult, ThePlayerCardShowsTheRecordAsPlainText)
+{
+    PlayerInfo info;
+    info.Nickname = QStringLiteral("<b>粗体</b>");
+    info.Sex = 0;
+    info.Place = QStringLiteral("北京");
+    info.Points = 1234;
+    info.Credit = 99;
+    info.Logins = 7;
+    info.DropOuts = 1;
+    info.Wins = 30;
+    info.Losses = 12;
+    InformationForm &card = *Form().Information;
+    card.ShowPlayer(info);
+    QStringList values;
+    for (const QLabel *value : card.Inf) {
+        values << value->text();
+        EXPECT_EQ(value->textFormat(), Qt::PlainText);
+        EXPECT_EQ(value->font().pointSize(), 12);
+    }
+    EXPECT_EQ(values, (QStringList{QStringLiteral("<b>粗体</b>"), QStringLiteral("女"),
+                                   QStringLiteral("北京"), QStringLiteral("1234"),
+                                   QStringLiteral("99"), QStringLiteral("7"), QStringLiteral("1"),
+                                   QStringLiteral("30"), QStringLiteral("12")}));
+    EXPECT_EQ(card.Label[1]->text(), QStringLiteral("性    别"));
+    info.Sex = 1;
+    card.ShowPlayer(info);
+    EXPECT_EQ(card.Inf[1]->text(), QStringLiteral("男"));
+    EXPECT_GE(card.Inf[0]->width(), card.Inf[0]->sizeHint().width()) << "sized to its text";
+}
+
+// The pictures are kept in the build folder to be looked at.
+TEST_F(GameResult, ScreenshotsOfTheScoreBoardAndHallOfFameAfterAResult)
+{
+    isWealthMutiple = 2;
+    g_sWealthText = QStringLiteral("2");
+    g_Bombs = {1, 4 * 256 + 14};
+    g_nVexarPos = 2;
+    // The names and avatars of the hall of fame come with the player information.
+    for (std::size_t p = 0; p < 4; ++p) {
+        Hero().ID[p]->setText(g_PlayerInfo[p].Nickname);
+        LoadGifResource(g_AvatarRes[p].toInt(), QStringLiteral("GIF"), Hero().Tou[p]);
+    }
+    PlayOneHand(300);
+    PlayOneHand(300);
+    ASSERT_TRUE(Score().isVisible());
+    Hero().show();
+    const QString dir = QStringLiteral(MORVASK_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QImage board = Score().grab().toImage();
+    const QImage fame = Hero().grab().toImage();
+    EXPECT_TRUE(board.save(dir + QStringLiteral("/score_board.png")));
+    EXPECT_TRUE(fame.save(dir + QStringLiteral("/hall_of_fame.png")));
+    // Each list shows its lines: the list's area is not one plain colour.
+    for (QListWidget *list : {Score().State[2], Score().State[6], Hero().Grade[2]}) {
+        const QImage shot = list->grab().toImage();
+        const QRgb first = shot.pixel(4, 4);
+        bool drawn = false;
+        for (int y = 0; y < shot.height() && !drawn; ++y)
+            for (int x = 0; x < shot.width() && !drawn; ++x)
+                drawn = shot.pixel(x, y) != first;
+        EXPECT_TRUE(drawn) << list->objectName().toStdString();
+    }
 }
 
 } // namespace
