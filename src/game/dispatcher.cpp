@@ -1,6 +1,7 @@
 #include "game/dispatcher.h"
 
 #include "game/handler_guard.h"
+#include "game/game_result.h"
 #include "game/instruction_handlers.h"
 #include "protocol/login_block.h"
 #include "state/data.h"
@@ -18,6 +19,7 @@ void DispatchBlock(InstructionBlock &msg)
     }
     switch (instr) {
     case InstrDeal:
+        RestartResultCollection(); // a new hand: a result left incomplete is given up
         HandleDeal(msg);
         break;
     case InstrBidTurn:

@@ -4,6 +4,7 @@
 #include "game/dispatcher.h"
 #include "game/game_operations.h"
 #include "game/handler_guard.h"
+#include "game/game_result.h"
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
 #include "game/scheduler_state.h"
@@ -323,6 +324,7 @@ void TimerBong_Timer()
 
     // Anything that waits inside a slot may let the window go; each slot checks it again.
     SendSlot(*form);
+    ExpireStalledResult();
     ReceiveSlot();
     if ((form = g_MainForm))
         LoginSlot(*form);

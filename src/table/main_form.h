@@ -21,6 +21,7 @@
 #include "table/form_ref.h"
 #include "table/hero_form.h"
 #include "table/huifu_form.h"
+#include "table/information_form.h"
 #include "table/image_control.h"
 #include "table/other_exit_form.h"
 #include "table/reconnect_form.h"
@@ -195,6 +196,7 @@ public:
 
     FormRef<HeroForm> Hero{this};
     FormRef<ScoreForm> Score{this};
+    FormRef<InformationForm> Information{this};
     FormRef<TalkForm> Talk{this};
     FormRef<HuifuForm> huifu{this, [this](HuifuForm &f) {
         connect(&f, &HuifuForm::PhraseChosen, this, &MainForm::PhraseChosen);

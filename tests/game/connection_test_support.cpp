@@ -2,6 +2,7 @@
 
 #include "blocks.h"
 #include "game/game_operations.h"
+#include "game/game_result.h"
 #include "game/lobby_link.h"
 #include "game/scheduler.h"
 #include "game/scheduler_state.h"
@@ -298,6 +299,9 @@ void ResetConnectionGlobals()
     g_nPlayerCount = 0;
     g_nInfoCount = 0;
     g_juNum = 0;
+    ResultCount = 0;
+    g_SessionTotal = {};
+    g_sResultNote.clear();
     isWealthMutiple = 0;
     g_WealthMultiple = {};
     g_PlayerInfo = {};

@@ -75,6 +75,21 @@ QByteArray VexarReport(int seatBit, int indicatorSuit, int wildRank,
     return block;
 }
 
+QByteArray SeatResult(const SeatResultFields &f)
+{
+    QByteArray block = MakeBlock(9, {{6, f.seatBit}, {15, f.unit}, {75, f.level}, {90, f.won}});
+    for (int i = 0; i < 4; ++i)
+        PutByte(block, 8 + i, static_cast<int>(f.stake >> (8 * (3 - i))));
+    PutByte(block, 16, static_cast<int>(f.cards.size()));
+    for (std::size_t i = 0; i < f.cards.size() && i < 17; ++i)
+        PutLe32(block, 20 + 4 * static_cast<int>(i), f.cards[i]);
+    for (int i = 0; i < 8; ++i) {
+        PutByte(block, 91 + i, static_cast<int>((f.subtotal >> (8 * i)) & 0xFF));
+        PutByte(block, 99 + i, static_cast<int>((f.finalScore >> (8 * i)) & 0xFF));
+    }
+    return block;
+}
+
 QByteArray ReconnectReply(int result)
 {
     return MakeBlock(29, {{15, result}});
