@@ -4,16 +4,16 @@
 // fame, settles every seat's coins and labels, saves the game's board and starts the ready
 // countdown.
 #include "protocol/instruction_block.h"
+#include "state/data.h"
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
 
-// The result blocks of the current hand in arrival order, and how many have come (0..4). A
-// block that comes while the count is 4 starts a new collection.
+// The result blocks of the current hand in arrival order (their count is ResultCount, in the
+// state). A block that comes while the count is 4 starts a new collection.
 inline std::array<InstructionBlock, 4> g_ResultBlocks{};
-inline int ResultCount = 0;
 // The room base stake of the last completed result.
 inline std::int32_t g_nStake = 0;
 // The note of the last block whose seat won.

@@ -1,6 +1,7 @@
 // The play report (instruction 6): every seat's play or pass, the local seat's own included, and
 // the seat that acts next. The server rules the turn; the client shows the action, keeps the
 // play to beat, hands the turn clock on and restarts the play countdown.
+#include "game/handler_guard.h"
 #include "game/game_operations.h"
 #include "game/instruction_handlers.h"
 #include "game/other_play.h"
@@ -127,9 +128,10 @@ void RestartPlayCountdown(MainForm &form)
 // Waits with the message loop running; false when the table was left meanwhile.
 bool PauseOnTable(int ms)
 {
-    const TableWatch watch;
+    const ::TableWatch cleared;
+    const play_report::TableWatch watch;
     WaitMsWithMessages(ms);
-    return watch.StillThere();
+    return !cleared.Left() && watch.StillThere();
 }
 
 } // namespace
