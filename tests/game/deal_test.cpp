@@ -15,14 +15,17 @@
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"
 #include "rules/card_fields.h"
+#include "state/connection_state.h"
 #include "state/data.h"
 #include "state/seats.h"
 #include "table/layout_play_area.h"
 #include "table/layout_player_panels.h"
 #include "table/local_card_pictures.h"
 #include "table/main_form.h"
+#include "table/picture_ids.h"
 #include "table/reset_table.h"
 #include "table/scale.h"
+#include "table/sound.h"
 #include "table/table_state.h"
 #include "table_server.h"
 #include "wait.h"
@@ -294,7 +297,8 @@ TEST_F(Deal, TheHandIsLaidOutSortedWithThePilesTheBottomCardsAndTheGameState)
         ImageControl *card = LocalCardPicture(slot.PicIndex);
         EXPECT_TRUE(card->isVisible());
         EXPECT_EQ(card->y(), g_nHandTop);
-        EXPECT_EQ(ShownLocalCard(slot.PicIndex), CardPicCode(slot.Value));
+        const int code = CardRank(slot.Value) == kRankJoker ? 17 : CardPicCode(slot.Value);
+        EXPECT_EQ(LastPicture(QStringLiteral("cardImage0(%1)").arg(i)), PictureId(g_CardRes, code));
         const float left = float(hand.OriginX) - (12 * 0.11f + 0.39f) * 90 + float(i) * 0.22f * w;
         EXPECT_NEAR(card->x(), left, 0.5);
     }
