@@ -66,20 +66,11 @@ void ReconnectForm::TimerReconnect_Timer()
     }
 }
 
-void ReconnectForm::TimerCount_Timer()
+namespace {
+
+// One tick of the attempt timer: connected (the worker goes), given up, or one more attempt.
+void CountTick(ReconnectForm &worker)
 {
-    // An attempt closes the socket and a give-up clears the table: while a handler waits, the
-    // tick runs after it.
-    if (HandlerRunning()) {
-        RunOutsideHandlers(
-            QStringLiteral("reconnection tick"),
-            [worker = QPointer<ReconnectForm>(this)] {
-                if (worker)
-                    worker->TimerCount_Timer();
-            },
-            true);
-        return;
-    }
     MainForm *form = g_MainForm;
     if (!form)
         return;
@@ -90,13 +81,13 @@ void ReconnectForm::TimerCount_Timer()
         return;
 
     if (form->Winsock1->State() == platform::sckConnected) {
-        TimerCount->stop();
+        worker.TimerCount->stop();
         form->frmReconnect.Unload();
         return;
     }
 
     if (g_nReconnectTries >= kReconnectMaxTries) {
-        TimerCount->stop();
+        worker.TimerCount->stop();
         form->showMinimized();
         RestoreLobbyWindow();
         ClearTableAndPlayers();
@@ -110,4 +101,19 @@ void ReconnectForm::TimerCount_Timer()
     attempting = true;
     ReconnectServer(g_LoginBlock);
     attempting = false;
+}
+
+} // namespace
+
+void ReconnectForm::TimerCount_Timer()
+{
+    // An attempt closes the socket and a give-up clears the table: while a handler waits, the
+    // tick runs after it.
+    RunOutsideHandlers(
+        QStringLiteral("reconnection tick"),
+        [worker = QPointer<ReconnectForm>(this)] {
+            if (worker)
+                CountTick(*worker);
+        },
+        true);
 }

@@ -22,6 +22,7 @@
 #include "table/layout_player_panels.h"
 #include "table/local_card_pictures.h"
 #include "table/main_form.h"
+#include "table/picture_ids.h"
 #include "table/reset_table.h"
 #include "table/scale.h"
 #include "table/sound.h"
@@ -296,7 +297,8 @@ TEST_F(Deal, TheHandIsLaidOutSortedWithThePilesTheBottomCardsAndTheGameState)
         ImageControl *card = LocalCardPicture(slot.PicIndex);
         EXPECT_TRUE(card->isVisible());
         EXPECT_EQ(card->y(), g_nHandTop);
-        EXPECT_EQ(ShownLocalCard(slot.PicIndex), CardPicCode(slot.Value));
+        const int code = CardRank(slot.Value) == kRankJoker ? 17 : CardPicCode(slot.Value);
+        EXPECT_EQ(LastPicture(QStringLiteral("cardImage0(%1)").arg(i)), PictureId(g_CardRes, code));
         const float left = float(hand.OriginX) - (12 * 0.11f + 0.39f) * 90 + float(i) * 0.22f * w;
         EXPECT_NEAR(card->x(), left, 0.5);
     }
