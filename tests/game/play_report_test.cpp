@@ -710,23 +710,54 @@ TEST_F(PlayReport, APlayMadeDuringTheBombsWaitIsNotTimedOutAgain)
     EXPECT_TRUE(ReceivedBlocks(server_, InstrPlay).empty());
 }
 
-TEST_F(PlayReport, LeavingTheTableDuringAWaitStopsTheReport)
+// Each wait of a report can be overtaken by the player leaving the table; the report then stops
+// where it waited, so nothing after the wait acts on the cleared table.
+struct LeaveCase
 {
+    std::string name;
+    // Whether the report is now in the wait to leave in.
+    std::function<bool(MainForm &)> inWait;
+    bool cardsDrawn;
+    bool bombCounted;
+};
+
+class LeaveDuringWait : public PlayReport, public testing::WithParamInterface<LeaveCase>
+{};
+
+TEST_P(LeaveDuringWait, StopsTheReport)
+{
+    const LeaveCase &c = GetParam();
     bool left = false;
     WhileWaiting([&] {
-        if (!left) {
+        if (!left && c.inWait(Form())) {
             left = true;
             ClearTableAfterLeave();
         }
     });
-    Report(peers::PlayReport(kRight, kLocal, 2, 10, 1, {Card(9, 1)}));
+    // The trick is over, with a four of kings by the right seat: three waits.
+    Report(peers::PlayReport(kRight, kLocal, 2, 10, 9,
+                             {Card(13, 1), Card(13, 2), Card(13, 4), Card(13, 8)}));
     probe_.reset();
     ASSERT_TRUE(left);
     EXPECT_FALSE(g_TimerOn[kSlotPlayCountdown]);
     EXPECT_FALSE(g_bMustAct);
-    EXPECT_FALSE(Form().cardImage3[0]->isVisible());
-    EXPECT_EQ(g_vLastType, PlayNone);
+    EXPECT_FALSE(g_bMyTurn);
+    EXPECT_FALSE(Form().Number->isVisible());
+    EXPECT_EQ(g_TrickNow[3][17], c.cardsDrawn ? 4 : 0);
+    EXPECT_EQ(g_nMultiple, c.bombCounted ? 4 : 1);
+    EXPECT_EQ(
+        SoundCount(QStringLiteral("effect"), QStringLiteral("\\..\\common\\orvel\\zhadan.wav")),
+        c.bombCounted ? 1 : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, LeaveDuringWait,
+    testing::Values(
+        LeaveCase{"TheTrickOverPause", [](MainForm &) { return true; }, false, false},
+        LeaveCase{"TheBombAnimation", [](MainForm &) { return g_Bombs[0] == 1; }, false, false},
+        LeaveCase{"ThePauseAfterThePlay", [](MainForm &f) { return f.cardImage3[0]->isVisible(); },
+                  true, true}),
+    [](const testing::TestParamInfo<LeaveCase> &info) { return info.param.name; });
 
 // --- A small screen ---
 
