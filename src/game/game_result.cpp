@@ -1,7 +1,6 @@
 #include "game/game_result.h"
 
 #include "game/game_operations.h"
-
 #include "game/ready_countdown.h"
 #include "game/result_lines.h"
 #include "platform/clock.h"
@@ -29,20 +28,20 @@
 namespace {
 
 constexpr int kResultSoundVolume = 3000;
-const QString kContinueLine = QStringLiteral("请点击【继续】按钮继续游戏！");
-const QString kStartsSoonLine = QStringLiteral("游戏将在15秒内开始");
+const QString kResultContinueLine = QStringLiteral("请点击【继续】按钮继续游戏！");
+const QString kResultStartsSoonLine = QStringLiteral("游戏将在15秒内开始");
 
 // When the last block of the collection came.
 std::uint32_t g_nResultBlockMs = 0;
 
-void Fill(QListWidget *list, const QStringList &lines)
+void FillBoardList(QListWidget *list, const QStringList &lines)
 {
     list->clear();
     list->addItems(lines);
 }
 
 // A card the table has no face for is not revealed: it would close the table.
-void RevealCards(const InstructionBlock &row, int p)
+void RevealResultCards(const InstructionBlock &row, int p)
 {
     SeatRecord &seat = g_Seats[std::size_t(p)];
     const int n = ResultCardCount(row);
@@ -60,7 +59,7 @@ void RevealCards(const InstructionBlock &row, int p)
         SortAndShowHand(p, shown);
 }
 
-void SettleSeat(MainForm &form, const InstructionBlock &row)
+void SettleResultSeat(MainForm &form, const InstructionBlock &row)
 {
     const int p = ResultPosition(row);
     const auto i = std::size_t(p);
@@ -87,7 +86,7 @@ void SettleSeat(MainForm &form, const InstructionBlock &row)
     form.Cash[i]->setText(MoneyLabelText(info.Coins, row[kResultUnitByte]));
 }
 
-void ShowScoreBoard(MainForm &form)
+void ShowResultBoard(MainForm &form)
 {
     if (form.isMinimized())
         return;
@@ -127,28 +126,28 @@ void CompleteResult(MainForm &form)
     for (const InstructionBlock &row : g_ResultBlocks) {
         const int p = ResultPosition(row);
         if (p != 0)
-            RevealCards(row, p);
+            RevealResultCards(row, p);
     }
     const ScoreBoardLists lists = BuildScoreBoard(g_ResultBlocks, in);
     ScoreForm *score = form.Score.Load();
     for (std::size_t j = 0; j < lists.size(); ++j)
-        Fill(score->State[j], lists[j]);
+        FillBoardList(score->State[j], lists[j]);
     for (const InstructionBlock &row : g_ResultBlocks)
-        SettleSeat(form, row);
+        SettleResultSeat(form, row);
 
     ++g_juNum;
     form.Hero->Num->addItem(PadRight(QString::number(g_juNum), 12));
 
-    ShowScoreBoard(form);
+    ShowResultBoard(form);
     SaveScoreRecord(std::int16_t(g_juNum));
 
     form.ClearSysMsg(0);
-    form.AddSysMsg(0, kContinueLine);
+    form.AddSysMsg(0, kResultContinueLine);
     g_ButtonDown[2] = false;
     g_bInGame = false;
     g_bTableReset = false;
     form.ClearSysMsg(1);
-    form.AddSysMsg(1, kStartsSoonLine);
+    form.AddSysMsg(1, kResultStartsSoonLine);
     g_bHoldLeave = false;
 
     if (!g_bSpectator) {

@@ -11,9 +11,9 @@ namespace {
 
 const QString kLongRule = QString(21, QLatin1Char('-'));
 const QString kShortRule = QString(11, QLatin1Char('-'));
-const QString kCoins = QStringLiteral("金币");
+const QString kCoinUnit = QStringLiteral("金币");
 
-QString Numeral(int n)
+QString ChineseNumeral(int n)
 {
     static const QString kDigits = QStringLiteral("一二三四五六七八九");
     const QString ten = QStringLiteral("十");
@@ -25,7 +25,7 @@ QString Numeral(int n)
            (units > 0 ? kDigits.mid(units - 1, 1) : QString());
 }
 
-QString RankText(int rank)
+QString BombRankText(int rank)
 {
     static const char *const kFaces[] = {"J", "Q", "K", "A", "2"};
     if (rank >= 11 && rank <= 15)
@@ -33,7 +33,7 @@ QString RankText(int rank)
     return QString::number(rank);
 }
 
-void AddToAll(ScoreBoardLists &lists, const QString &line)
+void AddToEveryBoardList(ScoreBoardLists &lists, const QString &line)
 {
     for (int p = 0; p < 4; ++p)
         lists[std::size_t(p)] << line;
@@ -64,13 +64,13 @@ void AddSeatAmounts(ScoreBoardLists &lists, const InstructionBlock &row, const S
     breakdown << QString();
     if (wealth) {
         const QString sign = won ? QStringLiteral(" ") : s != 0 ? QStringLiteral("- ") : QString();
-        breakdown << kLongRule << QStringLiteral("小计：") + sign + AmountText(s) + kCoins
+        breakdown << kLongRule << QStringLiteral("小计：") + sign + AmountText(s) + kCoinUnit
                   << QStringLiteral("财富加倍 ×") + in.wealthText << kLongRule;
     }
     // Without a multiple in force the total is the subtotal, whatever the text holds.
     const double t = wealth ? s * multiplier : s;
     const QString totalSign = won ? QString() : t != 0 ? QStringLiteral("- ") : QStringLiteral(" ");
-    breakdown << QStringLiteral("总分：") + totalSign + AmountText(t) + kCoins << kShortRule;
+    breakdown << QStringLiteral("总分：") + totalSign + AmountText(t) + kCoinUnit << kShortRule;
     breakdown << (row[kResultCapByte] == 1 ? QStringLiteral("封顶") : QString());
 
     const double f = ResultFinal(row);
@@ -81,13 +81,13 @@ void AddSeatAmounts(ScoreBoardLists &lists, const InstructionBlock &row, const S
                       << QString();
         else
             breakdown << QString() << QString();
-        breakdown << QStringLiteral("总分：") + AmountText(f) + kCoins;
-        finalLine << QStringLiteral("最终分：") + AmountText(f) + kCoins;
+        breakdown << QStringLiteral("总分：") + AmountText(f) + kCoinUnit;
+        finalLine << QStringLiteral("最终分：") + AmountText(f) + kCoinUnit;
     } else {
         breakdown << QString() << QString() << QString();
         const QString line = QStringLiteral("总分：") +
                              (f != 0 ? QStringLiteral("- ") : QStringLiteral(" ")) + AmountText(f) +
-                             kCoins;
+                             kCoinUnit;
         breakdown << line;
         finalLine << line;
     }
@@ -129,7 +129,7 @@ QString LevelText(int n)
 {
     if (n < 1 || n > 40)
         return {};
-    return QStringLiteral("第") + Numeral(n) + QStringLiteral("级");
+    return QStringLiteral("第") + ChineseNumeral(n) + QStringLiteral("级");
 }
 
 QString AmountText(double amount)
@@ -166,7 +166,7 @@ QString BombLine(int entry)
     const int cards = entry / 256;
     const int rank = entry % 256;
     const bool quadruple = cards == 4 && rank >= 11;
-    return QString::number(cards) + QStringLiteral("张") + RankText(rank) +
+    return QString::number(cards) + QStringLiteral("张") + BombRankText(rank) +
            QStringLiteral("炸  ×") + (quadruple ? QLatin1Char('4') : QLatin1Char('2'));
 }
 
@@ -187,16 +187,17 @@ ScoreBoardLists BuildScoreBoard(const std::array<InstructionBlock, 4> &rows,
     for (int p = 0; p < 4; ++p)
         lists[std::size_t(p)] << QStringLiteral("初始：") + in.initialCash[std::size_t(p)]
                               << QString();
-    AddToAll(lists, QStringLiteral("房间底金：") + QString::number(ReadStake(rows[3])) + kCoins);
+    AddToEveryBoardList(lists, QStringLiteral("房间底金：") + QString::number(ReadStake(rows[3])) +
+                                   kCoinUnit);
     for (const InstructionBlock &row : rows) {
         const int p = ResultPosition(row);
         AddSeatFlags(lists[std::size_t(p)], row, p == in.vexarPos);
     }
     const int bombs = std::clamp(in.bombs[0], 0, int(in.bombs.size()) - 1);
     if (bombs > 0)
-        AddToAll(lists, QString());
+        AddToEveryBoardList(lists, QString());
     for (int b = 1; b <= bombs; ++b)
-        AddToAll(lists, BombLine(in.bombs[std::size_t(b)]));
+        AddToEveryBoardList(lists, BombLine(in.bombs[std::size_t(b)]));
     for (const InstructionBlock &row : rows)
         AddSeatAmounts(lists, row, in);
     return lists;

@@ -15,7 +15,7 @@ constexpr int kColumnWidth = 90;
 
 // The list's selected line, or -1. The current line is the selected one (single selection), and
 // it is already set when the list reports the change.
-int SelectedLine(const QListWidget *list)
+int SelectedGameLine(const QListWidget *list)
 {
     return list->currentRow();
 }
@@ -94,7 +94,7 @@ void HeroForm::Form_Load()
 
 void HeroForm::Follow(const QListWidget *leader, const std::vector<QListWidget *> &followers)
 {
-    const int line = SelectedLine(leader);
+    const int line = SelectedGameLine(leader);
     const int top = leader->verticalScrollBar()->value();
     following_ = true;
     for (QListWidget *list : followers) {
@@ -128,7 +128,7 @@ void HeroForm::OpenGame(const QListWidget *list)
     MainForm *table = g_MainForm;
     if (!table)
         return;
-    LoadScoreRecord(std::int16_t(SelectedLine(list) + 1), *table->Score);
+    LoadScoreRecord(std::int16_t(SelectedGameLine(list) + 1), *table->Score);
     table->Score->show();
     table->Score->raise();
 }

@@ -4,17 +4,17 @@
 
 namespace {
 
-constexpr int kRowHeight = 22;
-constexpr int kValueLeft = 86;
-constexpr int kValueFontPoints = 12;
+constexpr int kCardRowHeight = 22;
+constexpr int kCardValueLeft = 86;
+constexpr int kCardValueFontPoints = 12;
 
-const std::array<QString, 9> kCaptions = {
+const std::array<QString, 9> kCardCaptions = {
     QStringLiteral("玩家昵称"), QStringLiteral("性    别"), QStringLiteral("所 在 地"),
     QStringLiteral("积    分"), QStringLiteral("信 用 度"), QStringLiteral("登录次数"),
     QStringLiteral("掉线次数"), QStringLiteral("胜场次数"), QStringLiteral("败场次数"),
 };
 
-QString Decimal(double v)
+QString CardDecimal(double v)
 {
     return QString::number(v, 'f', 0);
 }
@@ -25,14 +25,14 @@ InformationForm::InformationForm(QWidget *owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("Information"));
     MakeDialogWindow(this, QStringLiteral("玩家信息"));
-    resize(230, 12 + 9 * kRowHeight);
+    resize(230, 12 + 9 * kCardRowHeight);
     for (int i = 0; i < 9; ++i) {
         const auto k = std::size_t(i);
-        const int top = 6 + i * kRowHeight;
-        Label[k] = NewPlainLabel(this, QStringLiteral("Label%1").arg(i + 1), kCaptions[k]);
-        Label[k]->setGeometry(8, top, kValueLeft - 12, kRowHeight - 2);
+        const int top = 6 + i * kCardRowHeight;
+        Label[k] = NewPlainLabel(this, QStringLiteral("Label%1").arg(i + 1), kCardCaptions[k]);
+        Label[k]->setGeometry(8, top, kCardValueLeft - 12, kCardRowHeight - 2);
         Inf[k] = NewPlainLabel(this, QStringLiteral("Inf(%1)").arg(i));
-        Inf[k]->move(kValueLeft, top);
+        Inf[k]->move(kCardValueLeft, top);
     }
 }
 
@@ -40,7 +40,7 @@ void InformationForm::Form_Load()
 {
     for (QLabel *value : Inf) {
         QFont font = value->font();
-        font.setPointSize(kValueFontPoints);
+        font.setPointSize(kCardValueFontPoints);
         value->setFont(font);
         value->setAttribute(Qt::WA_TranslucentBackground);
         value->setAutoFillBackground(false);
@@ -54,8 +54,8 @@ void InformationForm::ShowPlayer(const PlayerInfo &info)
         info.Nickname,
         info.Sex != 0 ? QStringLiteral("男") : QStringLiteral("女"),
         info.Place,
-        Decimal(info.Points),
-        Decimal(info.Credit),
+        CardDecimal(info.Points),
+        CardDecimal(info.Credit),
         QString::number(info.Logins),
         QString::number(info.DropOuts),
         QString::number(info.Wins),

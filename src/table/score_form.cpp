@@ -6,11 +6,11 @@
 #include <QWindow>
 
 namespace {
-constexpr int kColumnWidth = 150;
-constexpr int kColumnGap = 6;
-constexpr int kBreakdownHeight = 400;
-constexpr int kBoardWidth = 20 + 4 * kColumnWidth + 3 * kColumnGap;
-constexpr int kBoardHeight = 106 + kBreakdownHeight + 26 + 10;
+constexpr int kBoardColumnWidth = 150;
+constexpr int kBoardColumnGap = 6;
+constexpr int kBoardBreakdownHeight = 400;
+constexpr int kBoardWidth = 20 + 4 * kBoardColumnWidth + 3 * kBoardColumnGap;
+constexpr int kBoardHeight = 106 + kBoardBreakdownHeight + 26 + 10;
 } // namespace
 
 ScoreForm::ScoreForm(QWidget *owner) : QWidget(owner)
@@ -22,14 +22,14 @@ ScoreForm::ScoreForm(QWidget *owner) : QWidget(owner)
     title->setGeometry(10, 4, 200, 20);
     // One column per screen position: avatar, name, the breakdown and under it the final line.
     for (int p = 0; p < 4; ++p) {
-        const int left = 10 + p * (kColumnWidth + kColumnGap);
+        const int left = 10 + p * (kBoardColumnWidth + kBoardColumnGap);
         Tou[p] = new ImageControl(this, QStringLiteral("Score.Tou(%1)").arg(p));
         Tou[p]->SetStretch(true);
-        Tou[p]->setGeometry(left + (kColumnWidth - 56) / 2, 28, 56, 50);
+        Tou[p]->setGeometry(left + (kBoardColumnWidth - 56) / 2, 28, 56, 50);
         ID[p] = NewPlainLabel(this, QStringLiteral("Score.ID(%1)").arg(p),
                               QStringLiteral("玩家%1").arg(p));
         ID[p]->setAlignment(Qt::AlignCenter);
-        ID[p]->setGeometry(left, 80, kColumnWidth, 18);
+        ID[p]->setGeometry(left, 80, kBoardColumnWidth, 18);
         for (int half = 0; half < 2; ++half) {
             const int i = p + 4 * half;
             State[i] = new QListWidget(this);
@@ -38,8 +38,8 @@ ScoreForm::ScoreForm(QWidget *owner) : QWidget(owner)
             State[i]->setSelectionMode(QAbstractItemView::NoSelection);
             State[i]->setFocusPolicy(Qt::NoFocus);
         }
-        State[p]->setGeometry(left, 102, kColumnWidth, kBreakdownHeight);
-        State[p + 4]->setGeometry(left, 106 + kBreakdownHeight, kColumnWidth, 26);
+        State[p]->setGeometry(left, 102, kBoardColumnWidth, kBoardBreakdownHeight);
+        State[p + 4]->setGeometry(left, 106 + kBoardBreakdownHeight, kBoardColumnWidth, 26);
     }
     for (int i = 0; i < 2; ++i) {
         Image1[i] = new ImageControl(this, QStringLiteral("Score.Image1(%1)").arg(i));
