@@ -70,6 +70,8 @@ void RunOutsideHandlers(const QString &name, std::function<void()> request, bool
 void NoteTableCleared()
 {
     ++g_nTableClears;
+    if (g_OnTableCleared)
+        g_OnTableCleared();
 }
 
 TableWatch::TableWatch() : clears_(g_nTableClears) {}

@@ -49,6 +49,8 @@ void RunOutsideHandlers(const QString &name, std::function<void()> request, bool
 
 // Counted by every clearing of the table after a way out.
 void NoteTableCleared();
+// Tests watch the table as it is when a clearing begins.
+inline std::function<void()> g_OnTableCleared;
 
 // Taken by a waiting handler before its first wait.
 class TableWatch

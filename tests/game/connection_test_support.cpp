@@ -1,6 +1,7 @@
 #include "connection_test_support.h"
 
 #include "blocks.h"
+#include "game/handler_guard.h"
 #include "game/game_operations.h"
 #include "game/game_result.h"
 #include "game/lobby_link.h"
@@ -328,6 +329,7 @@ void ResetConnectionGlobals()
     g_bFirstStart = true;
     g_lpPrevWndProc = nullptr;
     g_OnPendingGameOperation = nullptr;
+    g_OnTableCleared = nullptr;
 }
 
 LobbyProcess &TableTest::Lobby()

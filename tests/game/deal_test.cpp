@@ -6,6 +6,7 @@
 
 #include "game/deal_hand.h"
 #include "game/dispatcher.h"
+#include "game/handler_guard.h"
 #include "game/game_operations.h"
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
@@ -145,8 +146,8 @@ protected:
     void WatchLeave()
     {
         atLeave_ = {};
-        g_OnPendingGameOperation = [this](std::string_view name) {
-            if (name != "ClearSessionOnLeave" || atLeave_.ran)
+        g_OnTableCleared = [this] {
+            if (atLeave_.ran)
                 return;
             atLeave_.ran = true;
             atLeave_.bottomCardsShown = Form().imgDiPai->isVisible();
