@@ -1,5 +1,6 @@
 #include "game/table_window_events.h"
 
+#include "game/chat_box_send.h"
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
 #include "game/play_operations.h"
@@ -27,4 +28,5 @@ void ConnectTableWindow(MainForm &form)
     QObject::connect(&form, &MainForm::OtherExitStayChosen, &form,
                      [] { frmOtherExit_imgCancel_Click(); });
     QObject::connect(&form, &MainForm::PhraseChosen, &form, &SendStockPhrase);
+    QObject::connect(&form, &MainForm::ChatLineEntered, &form, &SendChatOnEnter);
 }

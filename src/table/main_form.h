@@ -197,26 +197,31 @@ public:
     FormRef<ScoreForm> Score{this};
     FormRef<TalkForm> Talk{this};
     FormRef<HuifuForm> huifu{this, [this](HuifuForm &f) {
-        connect(&f, &HuifuForm::PhraseChosen, this, &MainForm::PhraseChosen);
-    }};
-    FormRef<ExitForm> frmExit{this, [this](ExitForm &f) {
-        connect(&f, &ExitForm::LeaveChosen, this, &MainForm::ExitLeaveChosen);
-        connect(&f, &ExitForm::StayChosen, this, &MainForm::ExitStayChosen);
-    }};
-    FormRef<OtherExitForm> frmOtherExit{this, [this](OtherExitForm &f) {
-        connect(&f, &OtherExitForm::LeaveChosen, this, &MainForm::OtherExitLeaveChosen);
-        connect(&f, &OtherExitForm::StayChosen, this, &MainForm::OtherExitStayChosen);
-    }};
+                                 connect(&f, &HuifuForm::PhraseChosen, this,
+                                         &MainForm::PhraseChosen);
+                             }};
+    FormRef<ExitForm> frmExit{
+        this, [this](ExitForm &f) {
+            connect(&f, &ExitForm::LeaveChosen, this, &MainForm::ExitLeaveChosen);
+            connect(&f, &ExitForm::StayChosen, this, &MainForm::ExitStayChosen);
+        }};
+    FormRef<OtherExitForm> frmOtherExit{
+        this, [this](OtherExitForm &f) {
+            connect(&f, &OtherExitForm::LeaveChosen, this, &MainForm::OtherExitLeaveChosen);
+            connect(&f, &OtherExitForm::StayChosen, this, &MainForm::OtherExitStayChosen);
+        }};
     FormRef<ReconnectForm> frmReconnect{this};
     FormRef<VosSetForm> VosSet{this, [this](VosSetForm &f) {
-        connect(&f, &VosSetForm::MusicSwitched, this, &MainForm::MusicSwitched);
-    }};
+                                   connect(&f, &VosSetForm::MusicSwitched, this,
+                                           &MainForm::MusicSwitched);
+                               }};
     FormRef<ChuPaiForm> ChuPai{this};
     // Without a parent: it stays usable while it keeps the table window disabled.
-    FormRef<SelectForm> frmSelect{nullptr, [this](SelectForm &f) {
-        connect(&f, &SelectForm::ReadingClicked, this, &MainForm::SelectReadingClicked);
-        connect(&f, &SelectForm::CancelClicked, this, &MainForm::SelectCancelClicked);
-    }};
+    FormRef<SelectForm> frmSelect{
+        nullptr, [this](SelectForm &f) {
+            connect(&f, &SelectForm::ReadingClicked, this, &MainForm::SelectReadingClicked);
+            connect(&f, &SelectForm::CancelClicked, this, &MainForm::SelectCancelClicked);
+        }};
 
     // --- Flags of the form ---
 
@@ -224,6 +229,17 @@ public:
     bool m_bCaptionRest = false;
     // A Backspace was typed inside the whisper prefix of the chat box.
     bool m_bPrefixCut = false;
+    // The chat box's text as it was at that Backspace.
+    QString m_sChatBeforeKey;
+
+    // --- The chat box and the whisper (chat_box.cpp) ---
+
+    // Every character typed into Chat (13 Enter, 8 Backspace), before the box takes it.
+    void Chat_KeyPress(int KeyAscii);
+    // Every change of Chat's text.
+    void Chat_Change();
+    // A click on the avatar of screen position Index: a whisper to that player.
+    void Tou_Click(int Index);
 
     // --- Window chrome, hover pictures, window timers and web panes ---
     // (window_chrome.cpp, hover_pictures.cpp, window_timers.cpp, web_panes.cpp)
@@ -293,6 +309,8 @@ signals:
     void SelectCancelClicked();
     // A stock phrase was double-clicked: list 1 or 2, its 1-based number, its text.
     void PhraseChosen(int list, int number, const QString &phrase);
+    // Enter in the chat box found the rate limit open (and closed it): the box's line is to go.
+    void ChatLineEntered();
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -309,6 +327,7 @@ private:
     void BuildPlayAreaDesign();
     void LoadPlayAreaPictures();
     void ConnectDecisionButtons();
+    void WireChatBox();
     void SetUpSmallTable();
     void NoteWindowState();
     void WireChrome();
