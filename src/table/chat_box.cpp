@@ -114,10 +114,14 @@ void MainForm::Chat_Change()
     g_sWhisperPrefix.clear();
     g_sChatSaved.clear();
     g_nWhisperSeat = 0;
-    // The prefix goes wherever it stands; a prefix the player has already typed into is no
-    // longer one, and the Backspace's own edit stands.
-    if (const qsizetype at = m_sChatBeforeKey.indexOf(prefix); at >= 0)
-        Chat->setText(QString(m_sChatBeforeKey).remove(at, prefix.size()));
+    // The prefix goes wherever it stands. Only a prefix the player had already typed into, and
+    // the Backspace did not mend, leaves the Backspace's own edit as it is.
+    QString text = Chat->text();
+    if (const qsizetype now = text.indexOf(prefix); now >= 0)
+        text.remove(now, prefix.size());
+    else if (const qsizetype before = m_sChatBeforeKey.indexOf(prefix); before >= 0)
+        text = QString(m_sChatBeforeKey).remove(before, prefix.size());
+    Chat->setText(text);
     Chat->end(false);
 }
 

@@ -249,6 +249,15 @@ TEST_F(ChatTest, ReceivedLinesAreComposedNamedAndFiltered)
     }
 }
 
+TEST_F(ChatTest, WithoutTheLocalNicknameNothingIsSaidAsYou)
+{
+    g_PlayerInfo[0].Nickname.clear();
+    Receive(ChatBlock(kLocalSeat, QStringLiteral("说道： hi")));
+    Receive(ChatBlock(kLocalSeat, QStringLiteral("ok"), 8));
+    EXPECT_EQ(ShownLines(),
+              (QStringList{QStringLiteral("说道： hi"), QStringLiteral("对阿花说道： ok")}));
+}
+
 TEST_F(ChatTest, TheStripShowsTheLastTwoLinesCutAndTheHistoryWrapsThem)
 {
     const QString sixty = QString(60, QLatin1Char('a'));
@@ -556,6 +565,28 @@ TEST_F(ChatTest, OneBackspaceInsideThePrefixTakesAllOfItAway)
     QTest::keyClick(Form().Chat, Qt::Key_Backspace);
     EXPECT_EQ(Form().Chat->text(), prefix + QStringLiteral("h"));
     EXPECT_EQ(g_sWhisperPrefix, prefix);
+}
+
+TEST_F(ChatTest, ABackspaceInAPrefixAlreadyTypedIntoStillEndsTheWhisper)
+{
+    Type(QStringLiteral("hi"));
+    ClickAvatar(1); // 你对阿花说 ：hi
+    Form().Chat->setCursorPosition(3);
+    Type(QStringLiteral("x")); // 你对阿x花说 ：hi: no longer the prefix
+    // The Backspace mends the prefix; it goes all the same.
+    QTest::keyClick(Form().Chat, Qt::Key_Backspace);
+    EXPECT_EQ(Form().Chat->text(), QStringLiteral("hi"));
+    EXPECT_TRUE(g_sWhisperPrefix.isEmpty());
+    EXPECT_EQ(g_nWhisperSeat, 0);
+
+    // Typed into twice, one Backspace leaves no prefix to take: the edit stands as it is.
+    Form().Chat->clear();
+    ClickAvatar(1);
+    Form().Chat->setCursorPosition(3);
+    Type(QStringLiteral("xy"));
+    QTest::keyClick(Form().Chat, Qt::Key_Backspace);
+    EXPECT_EQ(Form().Chat->text(), QStringLiteral("你对阿x花说 ："));
+    EXPECT_TRUE(g_sWhisperPrefix.isEmpty());
 }
 
 TEST_F(ChatTest, AvatarClicksThatStartNoWhisper)
