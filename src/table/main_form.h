@@ -197,31 +197,26 @@ public:
     FormRef<ScoreForm> Score{this};
     FormRef<TalkForm> Talk{this};
     FormRef<HuifuForm> huifu{this, [this](HuifuForm &f) {
-                                 connect(&f, &HuifuForm::PhraseChosen, this,
-                                         &MainForm::PhraseChosen);
-                             }};
-    FormRef<ExitForm> frmExit{
-        this, [this](ExitForm &f) {
-            connect(&f, &ExitForm::LeaveChosen, this, &MainForm::ExitLeaveChosen);
-            connect(&f, &ExitForm::StayChosen, this, &MainForm::ExitStayChosen);
-        }};
-    FormRef<OtherExitForm> frmOtherExit{
-        this, [this](OtherExitForm &f) {
-            connect(&f, &OtherExitForm::LeaveChosen, this, &MainForm::OtherExitLeaveChosen);
-            connect(&f, &OtherExitForm::StayChosen, this, &MainForm::OtherExitStayChosen);
-        }};
+        connect(&f, &HuifuForm::PhraseChosen, this, &MainForm::PhraseChosen);
+    }};
+    FormRef<ExitForm> frmExit{this, [this](ExitForm &f) {
+        connect(&f, &ExitForm::LeaveChosen, this, &MainForm::ExitLeaveChosen);
+        connect(&f, &ExitForm::StayChosen, this, &MainForm::ExitStayChosen);
+    }};
+    FormRef<OtherExitForm> frmOtherExit{this, [this](OtherExitForm &f) {
+        connect(&f, &OtherExitForm::LeaveChosen, this, &MainForm::OtherExitLeaveChosen);
+        connect(&f, &OtherExitForm::StayChosen, this, &MainForm::OtherExitStayChosen);
+    }};
     FormRef<ReconnectForm> frmReconnect{this};
     FormRef<VosSetForm> VosSet{this, [this](VosSetForm &f) {
-                                   connect(&f, &VosSetForm::MusicSwitched, this,
-                                           &MainForm::MusicSwitched);
-                               }};
+        connect(&f, &VosSetForm::MusicSwitched, this, &MainForm::MusicSwitched);
+    }};
     FormRef<ChuPaiForm> ChuPai{this};
     // Without a parent: it stays usable while it keeps the table window disabled.
-    FormRef<SelectForm> frmSelect{
-        nullptr, [this](SelectForm &f) {
-            connect(&f, &SelectForm::ReadingClicked, this, &MainForm::SelectReadingClicked);
-            connect(&f, &SelectForm::CancelClicked, this, &MainForm::SelectCancelClicked);
-        }};
+    FormRef<SelectForm> frmSelect{nullptr, [this](SelectForm &f) {
+        connect(&f, &SelectForm::ReadingClicked, this, &MainForm::SelectReadingClicked);
+        connect(&f, &SelectForm::CancelClicked, this, &MainForm::SelectCancelClicked);
+    }};
 
     // --- Flags of the form ---
 
