@@ -1,6 +1,7 @@
 #include "game/table_window_events.h"
 
 #include "game/handler_guard.h"
+#include "game/chat_box_send.h"
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
 #include "game/play_operations.h"
@@ -32,4 +33,5 @@ void ConnectTableWindow(MainForm &form)
     QObject::connect(&form, &MainForm::OtherExitStayChosen, &form,
                      [] { frmOtherExit_imgCancel_Click(); });
     QObject::connect(&form, &MainForm::PhraseChosen, &form, &SendStockPhrase);
+    QObject::connect(&form, &MainForm::ChatLineEntered, &form, &SendChatOnEnter);
 }
