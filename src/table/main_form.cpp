@@ -231,6 +231,7 @@ void MainForm::BuildDesign()
     BuildPlayAreaDesign();
     LoadPlayAreaPictures();
     ConnectDecisionButtons();
+    WireChatBox();
 
     listener_ = new platform::WindowListener(this);
 }
