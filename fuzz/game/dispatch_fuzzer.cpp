@@ -78,6 +78,7 @@ class Input
 public:
     Input(const std::uint8_t *data, std::size_t size) : data_(data), size_(size) {}
     bool Empty() const { return at_ >= size_; }
+    std::uint8_t Peek() const { return at_ < size_ ? data_[at_] : 0; }
     std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
     int InRange(int lo, int hi) { return lo + Byte() % (hi - lo + 1); }
     int Offset()
@@ -413,7 +414,10 @@ void RunStep(Input &in, Turns &t, int &ticks)
 {
     MainForm &form = *g_fx->form;
     InClientCode scope;
-    switch (in.InRange(0, 8)) {
+    const int op = in.InRange(0, 8);
+    if (g_verbose && op > 1)
+        std::fprintf(stderr, "step %3d op %d (next byte %d)\n", g_step, op, in.Peek());
+    switch (op) {
     case 0:
     case 1: { // a block (the most common step)
         InstructionBlock b = ReadBlock(in);
