@@ -64,6 +64,9 @@ void HandleBidTurn(InstructionBlock &msg)
 
     g_TimerOn[kSlotReadyCountdown] = false;
     g_TimerTicks[kSlotReadyCountdown] = 0;
+    // The play countdown shares the turn flag and the seconds: left armed from a play report
+    // that came too early, it would pass for the player in the claiming.
+    g_TimerOn[kSlotPlayCountdown] = false;
     g_bBidding = false;
     g_nBidTick = 0;
     g_nCountdown = g_bHiddenAuto ? 1 : claim_turn::kClaimSeconds;

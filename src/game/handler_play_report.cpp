@@ -116,6 +116,9 @@ void MoveTurnClock(MainForm &form, int next)
 
 void RestartPlayCountdown(MainForm &form)
 {
+    // The claim countdown shares the turn flag and the seconds: still running after a claim
+    // turn that came too late, it would decline for the player once play has begun.
+    g_bBidding = false;
     g_TimerOn[kSlotPlayCountdown] = true;
     g_TimerTicks[kSlotPlayCountdown] = 0;
     g_nCountdown = g_bHideMode ? 1 : kPlaySeconds;
