@@ -131,8 +131,9 @@ public:
     // The visible top-level window with this title (Qt may add the program's name), or 0.
     qulonglong Window(const QString &title) const
     {
-        const auto found = RunList({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                    QStringLiteral("--name"), QStringLiteral("^%1( — .*)?$").arg(title)});
+        const auto found =
+            RunList({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--name"), QStringLiteral("^%1( — .*)?$").arg(title)});
         return found ? found->section(QLatin1Char('\n'), 0, 0).toULongLong() : 0;
     }
     bool WaitForWindow(const QString &title, bool shown, int timeoutMs = 8000) const
@@ -204,8 +205,12 @@ protected:
         server.SetAcceptLogin(true);
         PlayerLine line;
         line.serverPort = server.Port();
+        // In the sanitizer build, no strict string checks for the client on X: libxkbcommon-x11
+        // gives strndup a name without a terminator and its length.
         StartClient(line.Text(), {{QStringLiteral("DISPLAY"), x11.Display()},
-                                  {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+                                  {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
+                                  {QStringLiteral("ASAN_OPTIONS"),
+                                   QStringLiteral("detect_leaks=1:abort_on_error=0")}});
         ASSERT_TRUE(WaitForTrace(SysMsg(0, kLoggedInText), 15000)) << Dump().toStdString();
         ASSERT_TRUE(server.Send(LocalPlayerBlock()));
         ASSERT_TRUE(WaitForTrace(
