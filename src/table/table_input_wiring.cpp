@@ -1,6 +1,7 @@
 // Connects the table window's controls to the table input handlers.
 #include "table/main_form.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -33,8 +34,14 @@ private:
 
 void MainForm::WireTableInput()
 {
-    connect(Pic1, &ImageControl::KeyDown, this,
-            [this](int key, int shift) { Pic1_KeyDown(key, shift); });
+    connect(Pic1, &ImageControl::KeyDown, this, [this](int key, int shift) {
+        // A key a control on the surface left unhandled (Esc or Alt in the chat box) comes up
+        // to the surface; only the surface's own keys are its keys.
+        const QWidget *focus = QApplication::focusWidget();
+        if (focus && focus != Pic1 && Pic1->isAncestorOf(focus))
+            return;
+        Pic1_KeyDown(key, shift);
+    });
     connect(Pic2, &ImageControl::KeyDown, this,
             [this](int key, int shift) { Pic2_KeyDown(key, shift); });
     // The chat box's own keys stay its own; F1 is taken here, so that the table surface beneath

@@ -157,6 +157,15 @@ protected:
         f.ChuPai->show();
     }
 
+    // A key on the table surface, which has the focus as after a click on it (activating the
+    // window puts the focus into the chat box).
+    void TableKey(Qt::Key key)
+    {
+        QApplication::processEvents();
+        Form().Pic1->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(Form().Pic1, key);
+    }
+
     bool Minimized() { return Form().windowState().testFlag(Qt::WindowMinimized); }
 
     InstructionBlock ReadyBlock() const
@@ -202,7 +211,7 @@ TEST_F(TableInput, TheAwayKeyClosesTheDialogsAsItsPlaceSaysAndMinimisesBothWindo
         if (place == "Chat") {
             QTest::keyClick(f.Chat, Qt::Key_F1);
         } else if (place == "Pic1") {
-            QTest::keyClick(f.Pic1, Qt::Key_F1);
+            TableKey(Qt::Key_F1);
         } else {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
             QApplication::sendEvent(f.Pic2, &press);
@@ -258,16 +267,28 @@ TEST_F(TableInput, EscShowsTheExitConfirmationCentredWithTheWarningOnlyForASeate
         SCOPED_TRACE(testing::Message() << "in game " << c.inGame << " spectator " << c.spectator);
         g_bInGame = c.inGame;
         g_bSpectator = c.spectator;
-        QTest::keyClick(Form().Pic1, Qt::Key_Escape);
+        TableKey(Qt::Key_Escape);
         ExitForm *exit = Form().frmExit.IfLoaded();
         ASSERT_TRUE(Shows(exit));
         EXPECT_EQ(exit->Label2->isVisible(), c.warns) << "also for a dialog loaded before";
         const QRect t = Form().frameGeometry();
         EXPECT_EQ(exit->pos(), QPoint((t.width() - exit->width()) / 2 + t.left(),
                                       (t.height() - exit->height()) / 2 + t.top()));
-        QTest::keyClick(Form().Pic1, Qt::Key_Escape);
+        TableKey(Qt::Key_Escape);
         EXPECT_FALSE(exit->isVisible());
     }
+}
+
+TEST_F(TableInput, KeysTheChatBoxLeavesAloneAreNotTheTablesKeys)
+{
+    Form().Chat->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), Form().Chat);
+    QTest::keyClick(Form().Chat, Qt::Key_Escape);
+    EXPECT_FALSE(Form().frmExit.IsLoaded()) << "Esc is the table's key only";
+    QTest::keyClick(Form().Chat, Qt::Key_Alt);
+    EXPECT_EQ(g_KeyCombo[0], 0);
+    QTest::keyClick(Form().Chat, Qt::Key_F1);
+    EXPECT_TRUE(g_bHideMode) << "F1 is the chat box's own away key";
 }
 
 TEST_F(TableInput, AltThenCOpensTheChatHistoryAndAnyOtherKeyBetweenBreaksIt)
@@ -293,7 +314,7 @@ TEST_F(TableInput, AltThenCOpensTheChatHistoryAndAnyOtherKeyBetweenBreaksIt)
         Form().frmExit.Unload();
         g_KeyCombo = {0, 0};
         for (Qt::Key k : c.keys)
-            QTest::keyClick(Form().Pic1, k);
+            TableKey(k);
         EXPECT_EQ(Shows(Form().Talk.IfLoaded()), c.opens);
         if (c.opens) {
             const TalkForm *talk = Form().Talk.IfLoaded();
@@ -537,7 +558,7 @@ TEST_F(TableInput, TheSoundSettingsReopenedAfterTheAwayKeyShowTheSwitchesAsTheyA
     ClickOn(f.VosSet->Command2[1]);
     ASSERT_FALSE(g_bSystemSound);
     const QImage switchedOff = f.VosSet->Command2[1]->pixmap().toImage();
-    QTest::keyClick(f.Pic1, Qt::Key_F1);
+    TableKey(Qt::Key_F1);
     ASSERT_FALSE(f.VosSet.IsLoaded());
     f.setWindowState(Qt::WindowNoState);
     f.show();
