@@ -15,11 +15,6 @@ void Report(std::string_view name)
 
 } // namespace
 
-void ClearSessionOnLeave()
-{
-    Report("ClearSessionOnLeave");
-}
-
 void ClearPhraseTabHoverOnLeave()
 {
     Report("ClearPhraseTabHoverOnLeave");

@@ -1,8 +1,10 @@
 #include "game/window_signal_connections_input.h"
 
 #include "game/away_mode.h"
+#include "game/chat_box_send.h"
 #include "game/game_info_page.h"
 #include "game/game_operations.h"
+#include "game/handler_guard.h"
 #include "game/leave_guard.h"
 #include "game/play_operations.h"
 #include "game/ready_press.h"
@@ -20,6 +22,10 @@ void ConnectInputWindowSignals(MainForm &form)
         if (!PlayOperationRunning() && !TableLeaveRunning())
             PlaySelectedCards(PlayAskedByPlayer);
     });
-    QObject::connect(&form, &MainForm::ReadyClicked, &form, &PressReadyButton);
+    // The press may clear the table or leave it: not in the middle of a handler's wait.
+    QObject::connect(&form, &MainForm::ReadyClicked, &form, [] {
+        RunOutsideHandlers(QStringLiteral("start press"), &PressReadyButton, true);
+    });
+    QObject::connect(&form, &MainForm::ChatSendClicked, &form, &SendChatFromButton);
     QObject::connect(&form, &MainForm::GameInfoPageClicked, &form, &OpenGameInfoPage);
 }

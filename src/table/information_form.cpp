@@ -4,13 +4,20 @@
 
 namespace {
 
-const std::array<QString, InformationForm::kRows> kCaptions = {
+constexpr int kCardRowHeight = 22;
+constexpr int kCardValueLeft = 86;
+constexpr int kCardValueFontPoints = 12;
+
+const std::array<QString, 9> kCardCaptions = {
     QStringLiteral("玩家昵称"), QStringLiteral("性    别"), QStringLiteral("所 在 地"),
     QStringLiteral("积    分"), QStringLiteral("信 用 度"), QStringLiteral("登录次数"),
     QStringLiteral("掉线次数"), QStringLiteral("胜场次数"), QStringLiteral("败场次数"),
 };
-constexpr int kRowHeight = 22;
-constexpr int kValueLeft = 90;
+
+QString CardDecimal(double v)
+{
+    return QString::number(v, 'f', 0);
+}
 
 } // namespace
 
@@ -18,16 +25,14 @@ InformationForm::InformationForm(QWidget *owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("Information"));
     MakeDialogWindow(this, QStringLiteral("玩家信息"));
-    setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    resize(240, 16 + kRowHeight * kRows);
-    for (int i = 0; i < kRows; ++i) {
-        const std::size_t r = std::size_t(i);
-        Label[r] = NewPlainLabel(this, QStringLiteral("Information.Label%1").arg(i + 1),
-                                 kCaptions[r] + QStringLiteral("："));
-        Label[r]->setGeometry(10, 8 + kRowHeight * i, kValueLeft - 10, kRowHeight);
-        Inf[r] = NewPlainLabel(this, QStringLiteral("Information.Inf(%1)").arg(i));
-        Inf[r]->move(kValueLeft, 8 + kRowHeight * i);
+    resize(230, 12 + 9 * kCardRowHeight);
+    for (int i = 0; i < 9; ++i) {
+        const auto k = std::size_t(i);
+        const int top = 6 + i * kCardRowHeight;
+        Label[k] = NewPlainLabel(this, QStringLiteral("Label%1").arg(i + 1), kCardCaptions[k]);
+        Label[k]->setGeometry(8, top, kCardValueLeft - 12, kCardRowHeight - 2);
+        Inf[k] = NewPlainLabel(this, QStringLiteral("Inf(%1)").arg(i));
+        Inf[k]->move(kCardValueLeft, top);
     }
 }
 
@@ -35,10 +40,29 @@ void InformationForm::Form_Load()
 {
     for (QLabel *value : Inf) {
         QFont font = value->font();
-        font.setPointSizeF(12);
+        font.setPointSize(kCardValueFontPoints);
         value->setFont(font);
         value->setAttribute(Qt::WA_TranslucentBackground);
         value->setAutoFillBackground(false);
         value->adjustSize();
+    }
+}
+
+void InformationForm::ShowPlayer(const PlayerInfo &info)
+{
+    const std::array<QString, 9> values = {
+        info.Nickname,
+        info.Sex != 0 ? QStringLiteral("男") : QStringLiteral("女"),
+        info.Place,
+        CardDecimal(info.Points),
+        CardDecimal(info.Credit),
+        QString::number(info.Logins),
+        QString::number(info.DropOuts),
+        QString::number(info.Wins),
+        QString::number(info.Losses),
+    };
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        Inf[i]->setText(values[i]);
+        Inf[i]->adjustSize();
     }
 }

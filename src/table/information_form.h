@@ -1,6 +1,8 @@
 #pragma once
-// The player card: one player's profile beside nine fixed captions, shown while the mouse rests
-// on that player's avatar. The values are filled by the table input; the card never takes focus.
+// The player card: one player's profile, shown while the mouse rests on that player's avatar.
+// Nine values beside fixed captions, shown as plain text.
+#include "state/player_info.h"
+
 #include <QLabel>
 #include <QWidget>
 
@@ -11,12 +13,15 @@ class InformationForm : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int kRows = 9;
-
     explicit InformationForm(QWidget *owner);
-    // Prepares the value labels: 12 points, transparent, sized to their text.
+    // The value labels size themselves to their text, 12 points, on a transparent background.
     void Form_Load();
 
-    std::array<QLabel *, kRows> Label{}; // the captions Label1 .. Label9
-    std::array<QLabel *, kRows> Inf{};   // the values
+    // Fills the nine values from the player's record: nickname, sex ("男" unless Sex is 0,
+    // then "女"), place, points, credit, logins, drop-outs, wins and losses, numbers in plain
+    // decimal.
+    void ShowPlayer(const PlayerInfo &info);
+
+    std::array<QLabel *, 9> Inf{};   // the values
+    std::array<QLabel *, 9> Label{}; // their captions, Label1 .. Label9
 };

@@ -227,6 +227,7 @@ void MainForm::BuildDesign()
     BuildPlayAreaDesign();
     LoadPlayAreaPictures();
     ConnectDecisionButtons();
+    WireChatBox();
 
     listener_ = new platform::WindowListener(this);
 }

@@ -21,8 +21,8 @@
 #include "table/form_ref.h"
 #include "table/hero_form.h"
 #include "table/huifu_form.h"
-#include "table/image_control.h"
 #include "table/information_form.h"
+#include "table/image_control.h"
 #include "table/other_exit_form.h"
 #include "table/reconnect_form.h"
 #include "table/score_form.h"
@@ -197,6 +197,7 @@ public:
 
     FormRef<HeroForm> Hero{this};
     FormRef<ScoreForm> Score{this};
+    FormRef<InformationForm> Information{this};
     FormRef<TalkForm> Talk{this};
     FormRef<HuifuForm> huifu{this, [this](HuifuForm &f) {
                                  connect(&f, &HuifuForm::PhraseChosen, this,
@@ -218,7 +219,6 @@ public:
                                            &MainForm::MusicSwitched);
                                }};
     FormRef<ChuPaiForm> ChuPai{this};
-    FormRef<InformationForm> Information{this};
     // Without a parent: it stays usable while it keeps the table window disabled.
     FormRef<SelectForm> frmSelect{
         nullptr, [this](SelectForm &f) {
@@ -232,6 +232,17 @@ public:
     bool m_bCaptionRest = false;
     // A Backspace was typed inside the whisper prefix of the chat box.
     bool m_bPrefixCut = false;
+    // The chat box's text as it was at that Backspace.
+    QString m_sChatBeforeKey;
+
+    // --- The chat box and the whisper (chat_box.cpp) ---
+
+    // Every character typed into Chat (13 Enter, 8 Backspace), before the box takes it.
+    void Chat_KeyPress(int KeyAscii);
+    // Every change of Chat's text.
+    void Chat_Change();
+    // A click on the avatar of screen position Index: a whisper to that player.
+    void Tou_Click(int Index);
 
     // --- Window chrome, hover pictures, window timers and web panes ---
     // (window_chrome.cpp, hover_pictures.cpp, window_timers.cpp, web_panes.cpp)
@@ -301,6 +312,8 @@ signals:
     void SelectCancelClicked();
     // A stock phrase was double-clicked: list 1 or 2, its 1-based number, its text.
     void PhraseChosen(int list, int number, const QString &phrase);
+    // Enter in the chat box found the rate limit open (and closed it): the box's line is to go.
+    void ChatLineEntered();
 
 public:
     // --- Table input (table_input_*.cpp): keys, clicks and the bottom bar ---
@@ -355,6 +368,7 @@ private:
     void BuildPlayAreaDesign();
     void LoadPlayAreaPictures();
     void ConnectDecisionButtons();
+    void WireChatBox();
     void SetUpSmallTable();
     void NoteWindowState();
     void WireChrome();
