@@ -29,6 +29,16 @@ const QPoint kStartButton(718 + 30, 699 + 15);
 const QPoint kScoreBoardButton(648 + 30, 731 + 15);
 // A bare spot of the table surface.
 const QPoint kBareTable(300, 330);
+// The play, hint and pass buttons (60x40 from (400, 470), each 1.3 widths right of the last).
+const QPoint kPlayButton(400 + 30, 470 + 20);
+const QPoint kHintButton(478 + 30, 470 + 20);
+const QPoint kPassButton(556 + 30, 470 + 20);
+// The visible strip of hand card i of 12: Left = 500 - (12 x 0.11 + 0.39) x 90 + i x 0.22 x 90,
+// Top 565.
+QPoint HandCard(int i)
+{
+    return {int(500 - (12 * 0.11 + 0.39) * 90 + i * 0.22 * 90 + 8), 565 + 60};
+}
 // The exit confirmation's leave button, inside the dialog.
 const QPoint kLeaveButton(45 + 32, 100 + 15);
 
@@ -186,6 +196,31 @@ private:
     std::unique_ptr<QProcess> wm_;
 };
 
+QByteArray Cards(QByteArray block, int offset, const std::vector<std::uint32_t> &cards)
+{
+    for (std::size_t k = 0; k < cards.size(); ++k)
+        peers::PutLe32(block, offset + 4 * int(k), cards[k]);
+    return block;
+}
+
+std::uint32_t CardValue(int id, int rank, int suit)
+{
+    return (std::uint32_t(id) << 24) | (std::uint32_t(rank) << 8) | std::uint32_t(suit);
+}
+
+// A play report: actor, next seat, action (1 pass, 2 play), trick state, type and cards.
+QByteArray Report(int actor, int next, int action, int trick, int type = 0,
+                  const std::vector<std::uint32_t> &cards = {})
+{
+    return Cards(peers::MakeBlock(6, {{6, actor},
+                                      {11, next},
+                                      {12, action},
+                                      {13, trick},
+                                      {17, int(cards.size())},
+                                      {18, type}}),
+                 20, cards);
+}
+
 class InputX11Test : public AppTest
 {
 protected:
@@ -288,6 +323,66 @@ TEST_F(InputX11Test, ScoreBoardStartAwayModeAndLeavingWithRealClicksAndKeys)
     EXPECT_TRUE(x11.WaitForWindow(QStringLiteral("退出"), false));
     x11.Screenshot(QStringLiteral("08_left"));
     EXPECT_TRUE(ClientRunning()) << "the program waits for the lobby's next request";
+}
+
+TEST_F(InputX11Test, AHandPlayedWithClicksRaisingPlayingPassingAndAHint)
+{
+    Seat();
+    ASSERT_TRUE(x11.Click(OnTable(kStartButton)));
+    ASSERT_TRUE(server.WaitForInstruction(16, 5000));
+
+    // Four triples of 4, 6, 8 and 10: any three neighbours of the sorted hand are one triple.
+    std::vector<std::uint32_t> hand;
+    for (int rank : {4, 6, 8, 10}) {
+        for (int suit : {1, 2, 4})
+            hand.push_back(CardValue(int(hand.size()), rank, suit));
+    }
+    ASSERT_TRUE(server.Send(Cards(peers::MakeBlock(1, {{6, kLocalSeat}, {8, 12}}), 16, hand)));
+    // Seat 8 is the Vexar; aces are wild and nobody holds one.
+    ASSERT_TRUE(server.Send(peers::MakeBlock(3, {{6, 8}, {14, 1}, {15, 14}})));
+    ASSERT_TRUE(server.Send(Report(8, kLocalSeat, 0, 1)));
+    peers::RunEventsFor(3000); // the deal's flights and the indicator card
+    x11.Screenshot(QStringLiteral("10_dealt"));
+
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(x11.Click(OnTable(HandCard(i))));
+    peers::RunEventsFor(300);
+    x11.Screenshot(QStringLiteral("11_three_raised"));
+    ASSERT_TRUE(x11.Click(OnTable(kBareTable), 3)); // the right button plays
+    ASSERT_TRUE(server.WaitForInstruction(7, 5000)) << Dump().toStdString();
+    const QByteArray play = server.ReceivedWith(7).back().bytes;
+    EXPECT_EQ(int(std::uint8_t(play[15])), 2) << "a play";
+    EXPECT_EQ(int(std::uint8_t(play[17])), 3);
+    EXPECT_EQ(int(std::uint8_t(play[18])), 6) << "a triple";
+    x11.Screenshot(QStringLiteral("12_played"));
+
+    // Seat 2 answers with a bomb: the player passes with the pass button.
+    ASSERT_TRUE(
+        server.Send(Report(kLocalSeat, 2, 2, 0, 6, {CardValue(std::uint8_t(play[20]), 4, 1)})));
+    ASSERT_TRUE(
+        server.Send(Report(2, kLocalSeat, 2, 0, 8,
+                           {CardValue(120, 13, 1), CardValue(121, 13, 2), CardValue(122, 13, 4)})));
+    peers::RunEventsFor(1500);
+    x11.Screenshot(QStringLiteral("13_bomb_to_beat"));
+    ASSERT_TRUE(x11.Click(OnTable(kPassButton)));
+    ASSERT_TRUE(peers::WaitUntil([&] { return server.ReceivedWith(7).size() == 2; }, 5000))
+        << Dump().toStdString();
+    EXPECT_EQ(int(std::uint8_t(server.ReceivedWith(7).back().bytes[15])), 1) << "a pass";
+
+    // A single 3 to beat: the hint raises a card that beats it and the play button plays it.
+    ASSERT_TRUE(server.Send(Report(8, kLocalSeat, 2, 0, 1, {CardValue(123, 3, 8)})));
+    peers::RunEventsFor(1500);
+    ASSERT_TRUE(x11.Click(OnTable(kHintButton)));
+    peers::RunEventsFor(300);
+    x11.Screenshot(QStringLiteral("14_hint"));
+    ASSERT_TRUE(x11.Click(OnTable(kPlayButton)));
+    ASSERT_TRUE(peers::WaitUntil([&] { return server.ReceivedWith(7).size() == 3; }, 5000))
+        << Dump().toStdString();
+    const QByteArray single = server.ReceivedWith(7).back().bytes;
+    EXPECT_EQ(int(std::uint8_t(single[15])), 2);
+    EXPECT_EQ(int(std::uint8_t(single[17])), 1);
+    EXPECT_EQ(int(std::uint8_t(single[18])), 1) << "a single";
+    x11.Screenshot(QStringLiteral("15_hint_played"));
 }
 
 } // namespace
