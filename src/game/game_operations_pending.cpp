@@ -3,9 +3,6 @@
 // g_OnPendingGameOperation.
 #include "game/game_operations.h"
 
-#include "game/lobby_link.h"
-#include "state/data.h"
-#include "table/main_form.h"
 #include "table/table_state.h"
 
 namespace {
@@ -17,27 +14,6 @@ void Report(std::string_view name)
 }
 
 } // namespace
-
-void PressAwayKeyOnTable()
-{
-    Report("PressAwayKeyOnTable");
-    g_bHideMode = true;
-    if (MainForm *form = g_MainForm) {
-        if (QWidget *talk = form->Talk.IfLoaded())
-            talk->hide();
-        form->frmExit.Unload();
-        if (QWidget *hero = form->Hero.IfLoaded())
-            hero->hide();
-        if (QWidget *score = form->Score.IfLoaded())
-            score->hide();
-    }
-    g_bHidden = true;
-    g_nTurnSeconds = 0;
-    g_bHiddenAuto = true;
-    if (g_MainForm)
-        g_MainForm->showMinimized();
-    MinimizeLobbyWindow();
-}
 
 void ClearPhraseTabHoverOnLeave()
 {

@@ -2,6 +2,7 @@
 
 #include "game/game_operations.h"
 #include "game/handler_guard.h"
+#include "game/leave_guard.h"
 #include "game/lobby_link.h"
 #include "game/seat_change_display.h"
 #include "platform/clock.h"
@@ -175,6 +176,9 @@ void ClearTableAndPlayers()
 
 void frmExit_pbCloseMe_Click()
 {
+    if (TableLeaveRunning())
+        return;
+    TableLeaveScope leaving;
     g_bInGame = false;
     if (g_MainForm && g_MainForm->Winsock1->State() == platform::sckConnected) {
         g_TimerOn[kSlotLinkWatch] = false;
@@ -195,6 +199,9 @@ void frmExit_pbCancel_Click()
 
 void frmOtherExit_imgOK_Click()
 {
+    if (TableLeaveRunning())
+        return;
+    TableLeaveScope leaving;
     ClearTableAndPlayers();
     if (g_MainForm)
         g_MainForm->frmOtherExit.Unload();

@@ -10,6 +10,7 @@
 #include "game/table_window_events.h"
 #include "game/window_signal_connections.h"
 #include "game/window_signal_connections_chrome.h"
+#include "game/window_signal_connections_input.h"
 #include "platform/end_program.h"
 #include "platform/message_box.h"
 #include "platform/program_arguments.h"
@@ -51,6 +52,7 @@ void MainForm::Form_Load()
     ConnectTableWindow(*this);
     ConnectWindowSignals(*this);
     ConnectChromeWindowSignals(*this);
+    ConnectInputWindowSignals(*this);
 
     // 1. One copy only. The lobby caption is still empty, so the restore does nothing.
     if (!platform::AcquireProgramLock()) {

@@ -13,3 +13,8 @@ inline int g_nProxyReplyTimeoutMs = 10000;
 
 // How long leaving the table waits for the socket to report closed.
 inline int g_nSocketCloseWaitMs = 2000;
+
+// The host of the operator's game information page (the bottom bar's web button), optionally
+// with "http://" or "https://" in front and a port after it. The environment variable
+// MORVASK_GAMEINFO_HOST overrides it.
+inline QString g_sGameInfoHost = QStringLiteral("www.morvask.net");

@@ -82,9 +82,7 @@ MainForm::MainForm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Frameless
     WireChrome();
     WireHoverPictures();
     WireWindowTimers();
-    // The stock phrase tabs open the phrase window on their list.
-    connect(imgword1, &ImageControl::Click, this, [this] { huifu->OpenTab(1); });
-    connect(imgword2, &ImageControl::Click, this, [this] { huifu->OpenTab(2); });
+    WireTableInput();
 }
 
 MainForm::~MainForm()

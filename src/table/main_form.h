@@ -21,12 +21,13 @@
 #include "table/form_ref.h"
 #include "table/hero_form.h"
 #include "table/huifu_form.h"
-#include "table/information_form.h"
 #include "table/image_control.h"
+#include "table/information_form.h"
 #include "table/other_exit_form.h"
 #include "table/reconnect_form.h"
 #include "table/score_form.h"
 #include "table/select_form.h"
+#include "table/table_input.h"
 #include "table/table_state.h"
 #include "table/talk_form.h"
 #include "table/vos_set_form.h"
@@ -199,26 +200,31 @@ public:
     FormRef<InformationForm> Information{this};
     FormRef<TalkForm> Talk{this};
     FormRef<HuifuForm> huifu{this, [this](HuifuForm &f) {
-        connect(&f, &HuifuForm::PhraseChosen, this, &MainForm::PhraseChosen);
-    }};
-    FormRef<ExitForm> frmExit{this, [this](ExitForm &f) {
-        connect(&f, &ExitForm::LeaveChosen, this, &MainForm::ExitLeaveChosen);
-        connect(&f, &ExitForm::StayChosen, this, &MainForm::ExitStayChosen);
-    }};
-    FormRef<OtherExitForm> frmOtherExit{this, [this](OtherExitForm &f) {
-        connect(&f, &OtherExitForm::LeaveChosen, this, &MainForm::OtherExitLeaveChosen);
-        connect(&f, &OtherExitForm::StayChosen, this, &MainForm::OtherExitStayChosen);
-    }};
+                                 connect(&f, &HuifuForm::PhraseChosen, this,
+                                         &MainForm::PhraseChosen);
+                             }};
+    FormRef<ExitForm> frmExit{
+        this, [this](ExitForm &f) {
+            connect(&f, &ExitForm::LeaveChosen, this, &MainForm::ExitLeaveChosen);
+            connect(&f, &ExitForm::StayChosen, this, &MainForm::ExitStayChosen);
+        }};
+    FormRef<OtherExitForm> frmOtherExit{
+        this, [this](OtherExitForm &f) {
+            connect(&f, &OtherExitForm::LeaveChosen, this, &MainForm::OtherExitLeaveChosen);
+            connect(&f, &OtherExitForm::StayChosen, this, &MainForm::OtherExitStayChosen);
+        }};
     FormRef<ReconnectForm> frmReconnect{this};
     FormRef<VosSetForm> VosSet{this, [this](VosSetForm &f) {
-        connect(&f, &VosSetForm::MusicSwitched, this, &MainForm::MusicSwitched);
-    }};
+                                   connect(&f, &VosSetForm::MusicSwitched, this,
+                                           &MainForm::MusicSwitched);
+                               }};
     FormRef<ChuPaiForm> ChuPai{this};
     // Without a parent: it stays usable while it keeps the table window disabled.
-    FormRef<SelectForm> frmSelect{nullptr, [this](SelectForm &f) {
-        connect(&f, &SelectForm::ReadingClicked, this, &MainForm::SelectReadingClicked);
-        connect(&f, &SelectForm::CancelClicked, this, &MainForm::SelectCancelClicked);
-    }};
+    FormRef<SelectForm> frmSelect{
+        nullptr, [this](SelectForm &f) {
+            connect(&f, &SelectForm::ReadingClicked, this, &MainForm::SelectReadingClicked);
+            connect(&f, &SelectForm::CancelClicked, this, &MainForm::SelectCancelClicked);
+        }};
 
     // --- Flags of the form ---
 
@@ -309,6 +315,44 @@ signals:
     // Enter in the chat box found the rate limit open (and closed it): the box's line is to go.
     void ChatLineEntered();
 
+public:
+    // --- Table input (table_input_*.cpp): keys, clicks and the bottom bar ---
+    // Key codes are Qt::Key values, buttons Qt::MouseButton values.
+
+    // F1 asks for away mode; Esc shows or hides the exit confirmation; Alt then C (either
+    // order, nothing between) opens the chat history.
+    void Pic1_KeyDown(int keyCode, int shift);
+    void Pic2_KeyDown(int keyCode, int shift);
+    void Chat_KeyDown(int keyCode, int shift);
+    // Any press hides the phrase and history windows; a right press on the player's turn asks
+    // for the raised cards to be played; then the score board and hall of fame are hidden.
+    void Pic1_MouseDown(int button, int shift, int x, int y);
+    void Pic2_MouseDown(int button, int shift, int x, int y);
+    void bombPlayer_MouseDown(int button, int shift, int x, int y);
+    // A left press raises or lowers a card of the local hand; a right press plays.
+    void cardImage0_MouseDown(int Index, int button, int shift, int x, int y);
+    void AnNiu_Click(int Index);
+    void Lbchat_Click();
+    void imgword1_Click();
+    void imgword2_Click();
+    // The player card for the avatar at screen position Index.
+    void Tou_MouseMove(int Index, int button, int shift, int x, int y);
+    void imgDinglan_MouseMove();
+    // The dialogs of the away key hidden or unloaded as source says.
+    void CloseDialogsForAway(AwayKeySource source);
+    // The exit confirmation shown (with its warning line set and centred) or hidden.
+    void ToggleExitDialog(bool topmost);
+
+signals:
+    // The away key (F1) from source.
+    void AwayKeyPressed(AwayKeySource source);
+    // A right click asked for the raised cards to be played (the conditions already hold).
+    void PlayRaisedCardsAsked();
+    // The bottom bar's send, ready and game information buttons.
+    void ChatSendClicked();
+    void ReadyClicked();
+    void GameInfoPageClicked();
+
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -330,6 +374,7 @@ private:
     void WireChrome();
     void WireHoverPictures();
     void WireWindowTimers();
+    void WireTableInput();
     void LoadDesignPictures();
     void PlaceChrome();
     bool HoverEventFilter(QObject *watched, QEvent *event);

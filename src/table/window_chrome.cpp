@@ -154,14 +154,7 @@ void MainForm::ImgMin_Click(int index)
 
 void MainForm::ToggleExitConfirmation()
 {
-    if (ExitForm *shown = frmExit.IfLoaded(); shown && shown->isVisible()) {
-        shown->hide();
-        return;
-    }
-    ExitForm *exit = frmExit.Load(); // the load sets the warning line
-    MakeTopmost(exit);
-    CenterOverTable(exit);
-    exit->show();
+    AnNiu_Click(kButtonExit);
 }
 
 // --- The drag strip and the window's background ---

@@ -387,12 +387,14 @@ TEST_F(PlayCountdown, TheSecondTimeoutInARowSwitchesAwayModeOnAndAwayTimeoutsAre
     RunOut();
     EXPECT_EQ(g_nTimeouts, 1);
     EXPECT_FALSE(g_bHideMode);
-    EXPECT_FALSE(ops_.contains(QStringLiteral("PressAwayKeyOnTable")));
+    EXPECT_FALSE(g_bHidden);
     RunOut();
     EXPECT_EQ(g_nTimeouts, 2);
-    EXPECT_TRUE(ops_.contains(QStringLiteral("PressAwayKeyOnTable")));
     EXPECT_TRUE(g_bHideMode);
+    EXPECT_TRUE(g_bHidden);
     EXPECT_TRUE(g_bHiddenAuto);
+    EXPECT_EQ(g_nTurnSeconds, 0);
+    EXPECT_TRUE(Form().isMinimized());
     RunOut();
     EXPECT_EQ(g_nTimeouts, 2);
     EXPECT_EQ(sent_.size(), 3u) << "each timeout still passes";

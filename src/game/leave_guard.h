@@ -1,0 +1,23 @@
+#pragma once
+// Leaving the table waits with the message loop running; a click or key that arrives meanwhile
+// (the exit dialog's leave again, a start press that ends the table) must not start a second
+// way out. Each way out holds a TableLeaveScope while it runs.
+
+inline bool g_bLeaveRunning = false;
+
+inline bool TableLeaveRunning()
+{
+    return g_bLeaveRunning;
+}
+
+class TableLeaveScope
+{
+public:
+    TableLeaveScope() : outer_(g_bLeaveRunning) { g_bLeaveRunning = true; }
+    ~TableLeaveScope() { g_bLeaveRunning = outer_; }
+    TableLeaveScope(const TableLeaveScope &) = delete;
+    TableLeaveScope &operator=(const TableLeaveScope &) = delete;
+
+private:
+    bool outer_;
+};
