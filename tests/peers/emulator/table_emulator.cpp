@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace peers {
 
 namespace {
@@ -28,6 +30,7 @@ TableEmulator::TableEmulator(const Options &options, QObject *parent)
     , server_(new QTcpServer(this))
     , pace_(new QTimer(this))
 {
+    clock_.start();
     pace_->setSingleShot(true);
     connect(pace_, &QTimer::timeout, this, &TableEmulator::Pace);
     connect(server_, &QTcpServer::newConnection, this, &TableEmulator::Accept);
@@ -122,6 +125,10 @@ void TableEmulator::Handle(const QByteArray &block)
         Write(ReconnectReply(1));
         Flush();
     } else {
+        if (askedAt_ >= 0 && (instruction == 2 || instruction == 7 || instruction == 16)) {
+            answerTimes_.push_back(clock_.elapsed() - askedAt_);
+            askedAt_ = -1;
+        }
         // The first ready of the run lets the dealing begin when it waited for it.
         if (instruction == 16)
             readySeen_ = true;
@@ -147,6 +154,12 @@ void TableEmulator::Write(const QByteArray &block)
         return;
     }
     socket_->write(block);
+    const int instruction = InstructionOf(block);
+    const int local = 1 << game_.LocalSeat();
+    if ((instruction == 2 && ByteAt(block, 6) == local) ||
+        (instruction == 6 && ByteAt(block, 11) == local && ByteAt(block, 13) != 10) ||
+        (instruction == 16 && ByteAt(block, 15) == 0))
+        askedAt_ = clock_.elapsed();
 }
 
 void TableEmulator::Flush()
@@ -239,6 +252,14 @@ void TableEmulator::Finish()
         return;
     done_ = true;
     pace_->stop();
+    if (!answerTimes_.empty()) {
+        std::vector<qint64> t = answerTimes_;
+        std::sort(t.begin(), t.end());
+        Log(QStringLiteral("answer times: %1 answers, median %2 ms, worst %3 ms")
+                .arg(t.size())
+                .arg(t[t.size() / 2])
+                .arg(t.back()));
+    }
     Log(QStringLiteral("done after %1 hands, %2")
             .arg(game_.HandsFinished())
             .arg(errors_.isEmpty() ? QStringLiteral("no errors")

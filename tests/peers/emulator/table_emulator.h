@@ -8,6 +8,7 @@
 #include "table_game.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -52,6 +53,9 @@ public:
     const QStringList &Errors() const { return errors_; }
     int Connections() const { return connections_; }
     int Reconnections() const { return reconnections_; }
+    // Milliseconds from each block that gives the client its turn (a claim turn, a play turn,
+    // the new-game screen) to the client's answer.
+    const std::vector<qint64> &AnswerTimes() const { return answerTimes_; }
     bool Done() const { return done_; }
     int ExitCode() const { return errors_.isEmpty() ? 0 : 1; }
 
@@ -93,6 +97,9 @@ private:
     int reconnections_ = 0;
     std::vector<HandSummary> hands_;
     QStringList errors_;
+    QElapsedTimer clock_;
+    qint64 askedAt_ = -1;
+    std::vector<qint64> answerTimes_;
     std::function<void(const QString &)> log_;
 };
 

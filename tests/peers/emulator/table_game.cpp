@@ -438,7 +438,6 @@ void TableGame::EndHand()
     phase_ = Phase::WaitingReady;
     turn_ = -1;
     ready_.fill(false);
-    Log(summary_.Text(seats_));
     if (onHandEnd)
         onHandEnd(summary_);
 }
