@@ -75,9 +75,11 @@ protected:
         line.serverPort = emulator->Port();
         StartClient(line.Text());
         ASSERT_TRUE(peers::WaitUntil([&] { return emulator->Done(); }, timeoutMs))
-            << tableLog.join(QLatin1Char('\n')).toStdString() << "\n" << Dump().toStdString();
+            << tableLog.join(QLatin1Char('\n')).toStdString() << "\n"
+            << Dump().toStdString();
         EXPECT_TRUE(emulator->Errors().isEmpty())
-            << tableLog.join(QLatin1Char('\n')).toStdString() << "\n" << Dump().toStdString();
+            << tableLog.join(QLatin1Char('\n')).toStdString() << "\n"
+            << Dump().toStdString();
     }
 
     // Every hand the table played is on the client's score board with the same amounts per
