@@ -105,6 +105,8 @@ void TableEmulator::Handle(const QByteArray &block)
             seated_ = true;
             UpdateDealing();
             game_.SeatPlayers(Account(block));
+            if (options_.autoStart)
+                game_.ReadyLocalSeat();
         }
         Flush();
     } else if (instruction == 28) {

@@ -100,6 +100,9 @@ public:
     const std::array<SeatProfile, kSeats> &Seats() const { return seats_; }
     const HandSummary &Current() const { return summary_; }
     bool LocalReady() const { return ready_[static_cast<std::size_t>(options_.localSeat)]; }
+    // The client's seat counts as ready without its ready block (the first hand of a run that
+    // does not wait for the start button).
+    void ReadyLocalSeat() { SendReady(options_.localSeat); }
     // Holds the next deal back (the owner's --hands limit).
     void SetDealing(bool on) { dealing_ = on; }
 
