@@ -242,12 +242,19 @@ std::optional<Play> ChooseComputerPlay(const std::vector<CardValue> &hand,
     const HintList list =
         FindBeatingPlays(toBeat.type, static_cast<int>(toBeat.cards.size()), toBeat.cards, hand);
     const bool opponentLow = situation.fewestOpponentCards <= 5;
-    const bool bombMood = random() % 2 == 0;
-    for (int c = 0; c < list.count; ++c) {
+    // Bombs mostly wait for an opponent running low, now and then they come first.
+    const bool bombFirst = opponentLow || random() % 3 == 0;
+    std::vector<int> order;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int c = 0; c < list.count; ++c) {
+            const bool bomb = IsBomb(list.rows[static_cast<std::size_t>(c)][kReadingType]) &&
+                              !IsBomb(toBeat.type);
+            if (bomb == (pass == 0 ? bombFirst : !bombFirst))
+                order.push_back(c);
+        }
+    for (int c : order) {
         const HintReading &row = list.rows[static_cast<std::size_t>(c)];
         const int type = row[kReadingType];
-        if (IsBomb(type) && !IsBomb(toBeat.type) && !opponentLow && !bombMood)
-            continue;
         const auto raise = HintSlots(row, static_cast<int>(toBeat.cards.size()), hand);
         if (!raise)
             continue;

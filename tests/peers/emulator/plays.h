@@ -36,8 +36,9 @@ std::optional<Play> ReadClientPlay(const QByteArray &block, const std::vector<Ca
                                    const TableToBeat &toBeat, QString *error);
 
 // Chooses a computer seat's action: a play, or nothing for a pass (never when leading). A seat
-// does not beat its partner's play and keeps its bombs for when an opponent runs low or the
-// random number says so.
+// does not beat its partner's play; it beats with the lowest play that does, a bomb coming
+// first when an opponent runs low (or now and then by the random number) and last otherwise.
+// It never keeps only wild cards, which could not lead.
 struct Situation
 {
     bool partnerPlayedLast = false;

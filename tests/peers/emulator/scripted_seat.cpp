@@ -2,6 +2,7 @@
 
 #include "block_bytes.h"
 #include "blocks.h"
+#include "deck.h"
 
 #include "rules/card_fields.h"
 
