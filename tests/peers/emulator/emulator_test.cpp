@@ -342,5 +342,60 @@ TEST(EmulatorLoopback, AReconnectionWithAnotherTagIsRefused)
     EXPECT_TRUE(emulator.Errors()[0].contains(QStringLiteral("reconnection")));
 }
 
+TEST(EmulatorLoopback, FaultSwitchesSendWhatTheyName)
+{
+    struct Case
+    {
+        const char *name;
+        void (*set)(TableEmulator::Options &);
+        int instruction;
+        std::vector<std::pair<int, int>> bytes; // (offset, value) of the block sent
+    };
+    const Case cases[] = {
+        {"a departure after hand 1",
+         [](TableEmulator::Options &o) { o.departAfter = 1; },
+         21,
+         {{11, 1}, {16, 'b'}, {19, '2'}}},
+        {"the client short of coins after hand 1",
+         [](TableEmulator::Options &o) { o.shortageAfter = 1; },
+         16,
+         {{6, 15 & ~1}, {15, 3}}},
+        {"a notice after hand 1", [](TableEmulator::Options &o) { o.noticeAfter = 1; }, 22, {}},
+        {"malformed blocks after the deal",
+         [](TableEmulator::Options &o) { o.malformed = true; },
+         99,
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TableEmulator::Options o;
+        o.delayMs = 0;
+        o.hands = 2;
+        c.set(o);
+        TableEmulator emulator(o);
+        ASSERT_TRUE(emulator.Listen());
+        LoopbackClient client;
+        client.Connect(emulator.Port(), MakeBlock(18));
+        QObject::connect(&client.socket, &QTcpSocket::readyRead, [&] { client.Pump(); });
+        // The table's own 16 blocks (next game, new-game screen) are not the shortage.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return client.seat.Count(c.instruction) > 0 &&
+                       (c.instruction != 16 || client.seat.Last(16)[15] == 3);
+            },
+            20000));
+        const QByteArray &b = client.seat.Last(c.instruction);
+        for (const auto &[offset, value] : c.bytes)
+            EXPECT_EQ(static_cast<unsigned char>(b[offset]), value) << "byte " << offset;
+        if (c.instruction == 99) {
+            // Both the unknown block and the deal for another seat leave the hand as it was.
+            EXPECT_EQ(client.seat.Ignored(), 2);
+            ASSERT_TRUE(WaitUntil([&] { return emulator.Done(); }, 30000));
+            EXPECT_EQ(client.seat.Hands().size(), 2u);
+        }
+        EXPECT_TRUE(emulator.Errors().isEmpty());
+    }
+}
+
 } // namespace
 } // namespace peers

@@ -50,6 +50,8 @@ QByteArray ScriptedSeat::PassBlock(int seatBit)
 std::vector<QByteArray> ScriptedSeat::Take(const QByteArray &b)
 {
     const int instruction = InstructionOf(b);
+    ++counts_[static_cast<std::size_t>(instruction & 0xFF)];
+    last_[static_cast<std::size_t>(instruction & 0xFF)] = b;
     if (instruction != 29)
         tag_ = static_cast<std::uint16_t>(ByteAt(b, 260) | ByteAt(b, 261) << 8);
     switch (instruction) {

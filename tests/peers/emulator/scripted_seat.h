@@ -39,6 +39,15 @@ public:
     std::uint32_t ThreadNo() const { return threadNo_; }
     // Blocks of an instruction it did not expect (another seat's deal, unknown numbers).
     int Ignored() const { return ignored_; }
+    // Blocks of each instruction received.
+    int Count(int instruction) const
+    {
+        return counts_[static_cast<std::size_t>(instruction & 0xFF)];
+    }
+    const QByteArray &Last(int instruction) const
+    {
+        return last_[static_cast<std::size_t>(instruction & 0xFF)];
+    }
 
     // Instruction 7 for a play in play order, as the client's play operation builds it.
     static QByteArray PlayBlock(int seatBit, const Play &play);
@@ -56,6 +65,8 @@ private:
     int results_ = 0;
     std::vector<SeenHand> hands_;
     int ignored_ = 0;
+    std::array<int, 256> counts_{};
+    std::array<QByteArray, 256> last_{};
 };
 
 } // namespace peers

@@ -203,7 +203,7 @@ void TableEmulator::OnMoment(const QString &name)
 
 void TableEmulator::UpdateDealing()
 {
-    game_.SetDealing((options_.autoStart || readySeen_) &&
+    game_.SetDealing(!halted_ && (options_.autoStart || readySeen_) &&
                      (!options_.hands || game_.HandsFinished() < options_.hands));
 }
 
@@ -225,6 +225,11 @@ void TableEmulator::OnHandEnd(const HandSummary &summary)
         QTimer::singleShot(20000, this, &TableEmulator::Finish);
     }
     const int localSeat = game_.LocalSeat();
+    // A table that loses a player deals no more.
+    if (options_.departAfter == n || options_.shortageAfter == n) {
+        halted_ = true;
+        UpdateDealing();
+    }
     if (options_.noticeAfter == n)
         QTimer::singleShot(options_.delayMs, this, [this] {
             game_.SendNotice(QStringLiteral("系统通知：本桌将在下一局后维护。"));

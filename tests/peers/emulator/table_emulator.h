@@ -92,6 +92,7 @@ private:
     bool seated_ = false;
     bool dropped_ = false;
     bool readySeen_ = false;
+    bool halted_ = false;
     bool done_ = false;
     int connections_ = 0;
     int reconnections_ = 0;
