@@ -163,6 +163,7 @@ struct InProcessTable
 
 TEST(EmulatorGame, WholeHandsAgreeOnBothSides)
 {
+    int redeals = 0; // deals nobody claimed, dealt again
     for (std::uint32_t seed : {3u, 11u, 2024u}) {
         for (int localSeat : {0, 2}) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " seat " << localSeat);
@@ -177,6 +178,7 @@ TEST(EmulatorGame, WholeHandsAgreeOnBothSides)
                 const HandSummary &s = summaries[h];
                 const SeenHand &seen = t.seat.Hands()[h];
                 SCOPED_TRACE(s.Text(t.game.Seats()).toStdString());
+                redeals += s.deals - 1;
                 EXPECT_EQ(std::accumulate(s.scores.begin(), s.scores.end(), std::int64_t{0}), 0);
                 EXPECT_EQ(s.scores[static_cast<std::size_t>(s.vexar)],
                           (s.vexarWon ? 300 : -300) * s.multiplier);
@@ -205,6 +207,7 @@ TEST(EmulatorGame, WholeHandsAgreeOnBothSides)
             }
         }
     }
+    EXPECT_GT(redeals, 0) << "these seeds include a deal nobody claimed";
 }
 
 TEST(EmulatorGame, RefusesOutOfTurnAndIllegalBlocks)
