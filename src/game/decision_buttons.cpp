@@ -1,5 +1,6 @@
 // The play buttons' and the claim buttons' procedures, reached through the window's
 // OperationClicked and ClaimClicked signals.
+#include "game/claim_answer.h"
 #include "game/play_operations.h"
 #include "game/window_signal_connections.h"
 
@@ -89,18 +90,11 @@ void Operation_Click(int index)
 void btnJiaofen_Click(int index)
 {
     MainForm *form = g_MainForm;
-    if (!form || !g_bLoggedIn || (index != 0 && index != 1))
+    if (!form || (index != 0 && index != 1))
         return;
-    InstructionBlock bid;
-    bid[kInstrByte] = InstrBid;
-    bid[kSeatByte] = g_Seats[0].SeatBit;
+    if (!AnswerClaim(index == 0 ? ClaimTake : ClaimDecline))
+        return;
     g_bBidding = false;
-    for (ImageControl *button : form->btnJiaofen) {
-        button->hide();
-        button->setEnabled(false);
-    }
-    bid[11] = index == 0 ? 2 : 1;
-    SendInstruction(bid);
     g_nBidTick = 0;
     form->Number->hide();
     form->ucTimeFrame->hide();

@@ -1,11 +1,16 @@
 #include "game/dispatcher.h"
 
+#include "game/handler_guard.h"
+#include "game/game_result.h"
 #include "game/instruction_handlers.h"
 #include "protocol/login_block.h"
 #include "state/data.h"
 
-void HandleInstruction(InstructionBlock &msg)
+namespace {
+
+void DispatchBlock(InstructionBlock &msg)
 {
+    const HandlerScope scope;
     const std::uint8_t instr = msg.Instruction();
     // The reconnection reply is the one block whose tag does not replace the kept one.
     if (instr != InstrReconnectReply) {
@@ -14,6 +19,7 @@ void HandleInstruction(InstructionBlock &msg)
     }
     switch (instr) {
     case InstrDeal:
+        RestartResultCollection(); // a new hand: a result left incomplete is given up
         HandleDeal(msg);
         break;
     case InstrBidTurn:
@@ -55,4 +61,18 @@ void HandleInstruction(InstructionBlock &msg)
     default:
         break;
     }
+}
+
+} // namespace
+
+void HandleInstruction(InstructionBlock &msg)
+{
+    // A dispatch asked for while a handler waits runs after it, on its own copy of the block:
+    // msg is g_MsgIn, which the next block taken from the ring overwrites.
+    if (HandlerRunning()) {
+        RunOutsideHandlers(QStringLiteral("block %1").arg(msg.Instruction()),
+                           [copy = msg]() mutable { DispatchBlock(copy); });
+        return;
+    }
+    DispatchBlock(msg);
 }

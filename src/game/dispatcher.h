@@ -5,4 +5,6 @@
 #include "protocol/instruction_block.h"
 
 // msg is g_MsgIn. A number outside the thirteen the client knows changes nothing but the tag.
+// Every handler runs inside a HandlerScope (game/handler_guard.h); a dispatch asked for while
+// one runs is deferred until it has returned.
 void HandleInstruction(InstructionBlock &msg);

@@ -30,7 +30,8 @@ void PressAwayKeyOnTable();
 
 // Clears the player record of screen position p: texts, sex and the numbers.
 void ClearPlayerOnLeave(int p);
-// The session totals of the hall of fame go to 0; the table surface counts as moved.
+// The session totals of the hall of fame go to 0 and an incomplete result is given up
+// (game_result.cpp).
 void ClearSessionOnLeave();
 // The hover state of the two stock-phrase tabs.
 void ClearPhraseTabHoverOnLeave();

@@ -39,11 +39,6 @@ void PressAwayKeyOnTable()
     MinimizeLobbyWindow();
 }
 
-void ClearSessionOnLeave()
-{
-    Report("ClearSessionOnLeave");
-}
-
 void ClearPhraseTabHoverOnLeave()
 {
     Report("ClearPhraseTabHoverOnLeave");

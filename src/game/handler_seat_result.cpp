@@ -1,5 +1,27 @@
-// The handler of the seat result (instruction number in instruction_handlers.h). It is built with
-// the game's display; until then the block is taken from the ring and left unread.
+// The seat result (instruction 9): every block stops the turn's clock and clears the score
+// board; the fourth of a hand shows the result (game_result.h).
+#include "game/game_result.h"
 #include "game/instruction_handlers.h"
+#include "protocol/receive.h"
+#include "protocol/timer_slots.h"
+#include "state/data.h"
+#include "table/main_form.h"
 
-void HandleSeatResult(InstructionBlock & /*msg*/) {}
+void HandleSeatResult(InstructionBlock &msg)
+{
+    // Departures wait until the result has been shown.
+    g_bHoldLeave = true;
+    if (MainForm *form = g_MainForm) {
+        form->ucTimeFrame->hide();
+        form->Number->hide();
+        form->ucAlarm->hide();
+        ScoreForm *score = form->Score.Load();
+        for (QListWidget *list : score->State)
+            list->clear();
+    }
+    g_TimerOn[kSlotPlayCountdown] = false;
+    g_TimerTicks[kSlotPlayCountdown] = 0;
+    g_bAlarmGif = false;
+    ShowGameResult(msg);
+    g_nPlayerCount = 0;
+}

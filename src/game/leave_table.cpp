@@ -1,6 +1,7 @@
 #include "game/leave_table.h"
 
 #include "game/game_operations.h"
+#include "game/handler_guard.h"
 #include "game/lobby_link.h"
 #include "game/seat_change_display.h"
 #include "platform/clock.h"
@@ -77,6 +78,7 @@ void SendLeaveTable()
 
 void ClearTableAfterLeave()
 {
+    NoteTableCleared();
     g_bInGame = false;
     g_ButtonDown[2] = true;
     DisarmTableSlots();
@@ -142,6 +144,7 @@ void ClearTableAfterLeave()
     g_nPlayerCount = 0;
     g_bInGame = false;
     g_juNum = 0;
+    ResultCount = 0;
 
     if (form)
         form->showMinimized();

@@ -1,5 +1,6 @@
 #include "game/reconnection.h"
 
+#include "game/handler_guard.h"
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
 #include "game/proxy_handshake.h"
@@ -12,6 +13,8 @@
 #include "state/data.h"
 #include "table/main_form.h"
 #include "table/reconnect_form.h"
+
+#include <QPointer>
 
 void ReconnectServer(InstructionBlock &block)
 {
@@ -63,7 +66,10 @@ void ReconnectForm::TimerReconnect_Timer()
     }
 }
 
-void ReconnectForm::TimerCount_Timer()
+namespace {
+
+// One tick of the attempt timer: connected (the worker goes), given up, or one more attempt.
+void CountTick(ReconnectForm &worker)
 {
     MainForm *form = g_MainForm;
     if (!form)
@@ -75,13 +81,13 @@ void ReconnectForm::TimerCount_Timer()
         return;
 
     if (form->Winsock1->State() == platform::sckConnected) {
-        TimerCount->stop();
+        worker.TimerCount->stop();
         form->frmReconnect.Unload();
         return;
     }
 
     if (g_nReconnectTries >= kReconnectMaxTries) {
-        TimerCount->stop();
+        worker.TimerCount->stop();
         form->showMinimized();
         RestoreLobbyWindow();
         ClearTableAndPlayers();
@@ -95,4 +101,19 @@ void ReconnectForm::TimerCount_Timer()
     attempting = true;
     ReconnectServer(g_LoginBlock);
     attempting = false;
+}
+
+} // namespace
+
+void ReconnectForm::TimerCount_Timer()
+{
+    // An attempt closes the socket and a give-up clears the table: while a handler waits, the
+    // tick runs after it.
+    RunOutsideHandlers(
+        QStringLiteral("reconnection tick"),
+        [worker = QPointer<ReconnectForm>(this)] {
+            if (worker)
+                CountTick(*worker);
+        },
+        true);
 }

@@ -1,7 +1,10 @@
 #include "game/scheduler.h"
 
+#include "game/claim_answer.h"
 #include "game/dispatcher.h"
 #include "game/game_operations.h"
+#include "game/handler_guard.h"
+#include "game/game_result.h"
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
 #include "game/scheduler_state.h"
@@ -172,17 +175,9 @@ void ClaimCountdown(MainForm &form)
             --g_nCountdown;
             ShowCountdown(form, g_nCountdown < 6 ? kCountdownRed : kCountdownGreen);
         } else {
-            if (g_bMustAct) {
-                for (ImageControl *button : form.btnJiaofen) {
-                    button->hide();
-                    button->setEnabled(false);
-                }
-                InstructionBlock giveUp;
-                giveUp[kInstrByte] = InstrBid;
-                giveUp[kSeatByte] = g_Seats[0].SeatBit;
-                giveUp[11] = 1;
-                SendInstruction(giveUp);
-            }
+            // Only the local seat's own turn is answered; another seat's only loses its clock.
+            if (g_bMustAct)
+                AnswerClaim(ClaimDecline);
             HideClock(form);
             g_bBidding = false;
             g_nBidTick = 0;
@@ -298,6 +293,16 @@ void LinkWatch(MainForm &form)
     }
 }
 
+bool g_bTickRunning = false;
+
+struct TickRunning
+{
+    TickRunning() { g_bTickRunning = true; }
+    ~TickRunning() { g_bTickRunning = false; }
+    TickRunning(const TickRunning &) = delete;
+    TickRunning &operator=(const TickRunning &) = delete;
+};
+
 } // namespace
 
 void TimerBong_Timer()
@@ -306,6 +311,11 @@ void TimerBong_Timer()
     if (!form)
         return;
     form->TimerBong->stop();
+    // Something inside a tick or a handler (a connection made while it waits) may have started
+    // the timer again: that tick does nothing, and the running one starts the timer at its end.
+    if (g_bTickRunning || HandlerRunning())
+        return;
+    const TickRunning running;
 
     for (int k = 0; k <= kSlotReadyCountdown; ++k)
         Count(Ticks(k));
@@ -314,6 +324,7 @@ void TimerBong_Timer()
 
     // Anything that waits inside a slot may let the window go; each slot checks it again.
     SendSlot(*form);
+    ExpireStalledResult();
     ReceiveSlot();
     if ((form = g_MainForm))
         LoginSlot(*form);

@@ -20,7 +20,8 @@ inline const QString kSilenceLine = QStringLiteral("已经与服务器断开连�
 inline constexpr unsigned kCountdownRed = 0xFF0000;
 inline constexpr unsigned kCountdownGreen = 0x00FF00;
 
-// One tick.
+// One tick. A tick that fires inside another tick, or while a handler runs, only stops the
+// timer: the outer one starts it again at its end.
 void TimerBong_Timer();
 
 // Queues the keep-alive (instruction 24 with the local seat); the server does not answer it.

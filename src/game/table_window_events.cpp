@@ -1,5 +1,7 @@
 #include "game/table_window_events.h"
 
+#include "game/handler_guard.h"
+#include "game/chat_box_send.h"
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
 #include "game/play_operations.h"
@@ -20,11 +22,16 @@ void ConnectTableWindow(MainForm &form)
     QObject::connect(&form, &MainForm::SelectCancelClicked, &form,
                      [] { frmSelect_lbCancel_Click(); });
     QObject::connect(&form, &MainForm::Restored, &form, [] { MinimizeLobbyWindow(); });
-    QObject::connect(&form, &MainForm::ExitLeaveChosen, &form, [] { frmExit_pbCloseMe_Click(); });
+    // The two ways out clear the table: while a handler waits they run after it.
+    QObject::connect(&form, &MainForm::ExitLeaveChosen, &form, [] {
+        RunOutsideHandlers(QStringLiteral("exit confirmation leave"), &frmExit_pbCloseMe_Click);
+    });
     QObject::connect(&form, &MainForm::ExitStayChosen, &form, [] { frmExit_pbCancel_Click(); });
-    QObject::connect(&form, &MainForm::OtherExitLeaveChosen, &form,
-                     [] { frmOtherExit_imgOK_Click(); });
+    QObject::connect(&form, &MainForm::OtherExitLeaveChosen, &form, [] {
+        RunOutsideHandlers(QStringLiteral("notice leave"), &frmOtherExit_imgOK_Click);
+    });
     QObject::connect(&form, &MainForm::OtherExitStayChosen, &form,
                      [] { frmOtherExit_imgCancel_Click(); });
     QObject::connect(&form, &MainForm::PhraseChosen, &form, &SendStockPhrase);
+    QObject::connect(&form, &MainForm::ChatLineEntered, &form, &SendChatOnEnter);
 }

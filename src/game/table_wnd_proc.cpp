@@ -1,4 +1,6 @@
-// The table window's procedure: the lobby's requests to the table.
+// The table window's procedure: the lobby's requests to the table. The close, leave and connect
+// requests change the table, so while a handler waits they run after it.
+#include "game/handler_guard.h"
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
 #include "game/proxy_handshake.h"
@@ -99,13 +101,13 @@ std::uint32_t TableWndProc(const platform::WindowMessage &m)
         Query();
         return 0;
     case kLobbyCloseRequest:
-        CloseRequest();
+        RunOutsideHandlers(QStringLiteral("lobby close request"), &CloseRequest);
         return 0;
     case kLobbyLeaveRequest:
-        LeaveForLobby();
+        RunOutsideHandlers(QStringLiteral("lobby leave request"), &LeaveForLobby);
         return 0;
     case kLobbyConnectRequest:
-        ConnectRequest();
+        RunOutsideHandlers(QStringLiteral("lobby connect request"), &ConnectRequest);
         return 0;
     default:
         return g_lpPrevWndProc ? g_lpPrevWndProc(m) : 0;

@@ -81,4 +81,14 @@ void TraceFileRefused(const QString &path, const QString &reason)
     Trace("file", {QStringLiteral("refused"), path, reason});
 }
 
+void TraceChat(const QString &line)
+{
+    Trace("chat", {line});
+}
+
+void TraceBubble(int position, const QString &phrase)
+{
+    Trace("bubble", {QString::number(position), phrase});
+}
+
 } // namespace platform

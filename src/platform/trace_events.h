@@ -49,4 +49,10 @@ void TraceFileRefused(const QString &path, const QString &reason);
 // end <reason>
 void TraceEnd(const QString &reason);
 
+// chat <line>: a line added to the chat history, as shown (before wrapping).
+void TraceChat(const QString &line);
+
+// bubble <screen position> <phrase>: a speech bubble shown with a stock phrase.
+void TraceBubble(int position, const QString &phrase);
+
 } // namespace platform

@@ -10,3 +10,9 @@ constexpr int ScreenPosition(int seatBit, int localSeatBit)
     const int p = (BitToIndex(seatBit) - BitToIndex(localSeatBit) + 4) % 4;
     return p < 0 ? p + 4 : p;
 }
+
+// One seat bit: 1, 2, 4 or 8.
+constexpr bool IsSeatBit(int seatBit)
+{
+    return seatBit == 1 || seatBit == 2 || seatBit == 4 || seatBit == 8;
+}

@@ -87,6 +87,9 @@ inline int g_nPlayerCount = 0;
 inline int g_nInfoCount = 0;
 // Games finished at this table in this run.
 inline int g_juNum = 0;
+// Result blocks of the current hand collected so far (0..4); each deal and every way out of the
+// table start the count again.
+inline int ResultCount = 0;
 
 // --- Table values ---
 

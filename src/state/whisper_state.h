@@ -7,3 +7,5 @@
 
 inline QString g_sWhisperPrefix;
 inline std::uint8_t g_nWhisperSeat = 0;
+// The chat box's text as it was when the prefix was put in front of it.
+inline QString g_sChatSaved;

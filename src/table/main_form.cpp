@@ -229,6 +229,7 @@ void MainForm::BuildDesign()
     BuildPlayAreaDesign();
     LoadPlayAreaPictures();
     ConnectDecisionButtons();
+    WireChatBox();
 
     listener_ = new platform::WindowListener(this);
 }

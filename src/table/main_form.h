@@ -21,6 +21,7 @@
 #include "table/form_ref.h"
 #include "table/hero_form.h"
 #include "table/huifu_form.h"
+#include "table/information_form.h"
 #include "table/image_control.h"
 #include "table/other_exit_form.h"
 #include "table/reconnect_form.h"
@@ -195,6 +196,7 @@ public:
 
     FormRef<HeroForm> Hero{this};
     FormRef<ScoreForm> Score{this};
+    FormRef<InformationForm> Information{this};
     FormRef<TalkForm> Talk{this};
     FormRef<HuifuForm> huifu{this, [this](HuifuForm &f) {
         connect(&f, &HuifuForm::PhraseChosen, this, &MainForm::PhraseChosen);
@@ -224,6 +226,17 @@ public:
     bool m_bCaptionRest = false;
     // A Backspace was typed inside the whisper prefix of the chat box.
     bool m_bPrefixCut = false;
+    // The chat box's text as it was at that Backspace.
+    QString m_sChatBeforeKey;
+
+    // --- The chat box and the whisper (chat_box.cpp) ---
+
+    // Every character typed into Chat (13 Enter, 8 Backspace), before the box takes it.
+    void Chat_KeyPress(int KeyAscii);
+    // Every change of Chat's text.
+    void Chat_Change();
+    // A click on the avatar of screen position Index: a whisper to that player.
+    void Tou_Click(int Index);
 
     // --- Window chrome, hover pictures, window timers and web panes ---
     // (window_chrome.cpp, hover_pictures.cpp, window_timers.cpp, web_panes.cpp)
@@ -293,6 +306,8 @@ signals:
     void SelectCancelClicked();
     // A stock phrase was double-clicked: list 1 or 2, its 1-based number, its text.
     void PhraseChosen(int list, int number, const QString &phrase);
+    // Enter in the chat box found the rate limit open (and closed it): the box's line is to go.
+    void ChatLineEntered();
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -309,6 +324,7 @@ private:
     void BuildPlayAreaDesign();
     void LoadPlayAreaPictures();
     void ConnectDecisionButtons();
+    void WireChatBox();
     void SetUpSmallTable();
     void NoteWindowState();
     void WireChrome();

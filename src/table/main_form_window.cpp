@@ -61,6 +61,7 @@ void MainForm::Form_Unload()
     frmExit.Unload();
     Hero.Unload();
     huifu.Unload();
+    Information.Unload();
     Score.Unload();
     Talk.Unload();
     VosSet.Unload();

@@ -1,7 +1,9 @@
 #include "connection_test_support.h"
 
 #include "blocks.h"
+#include "game/handler_guard.h"
 #include "game/game_operations.h"
+#include "game/game_result.h"
 #include "game/lobby_link.h"
 #include "game/scheduler.h"
 #include "game/scheduler_state.h"
@@ -298,6 +300,9 @@ void ResetConnectionGlobals()
     g_nPlayerCount = 0;
     g_nInfoCount = 0;
     g_juNum = 0;
+    ResultCount = 0;
+    g_SessionTotal = {};
+    g_sResultNote.clear();
     isWealthMutiple = 0;
     g_WealthMultiple = {};
     g_PlayerInfo = {};
@@ -324,6 +329,7 @@ void ResetConnectionGlobals()
     g_bFirstStart = true;
     g_lpPrevWndProc = nullptr;
     g_OnPendingGameOperation = nullptr;
+    g_OnTableCleared = nullptr;
 }
 
 LobbyProcess &TableTest::Lobby()

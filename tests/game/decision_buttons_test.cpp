@@ -61,6 +61,7 @@ TEST_F(DecisionButtons, AClaimButtonQueuesTheClaimBlockAndPutsTheClaimAway)
             b->setEnabled(true);
         }
         g_bBidding = true;
+        g_bMustAct = true; // the local seat's claim turn
         g_nBidTick = 7;
         Click(Form().btnJiaofen[std::size_t(c.button)]);
         InstructionBlock expected;

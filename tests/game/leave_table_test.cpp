@@ -3,6 +3,7 @@
 #include "connection_test_support.h"
 
 #include "game/game_operations.h"
+#include "game/game_result.h"
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
 #include "platform/socket.h"
@@ -160,6 +161,8 @@ TEST_F(Leave, TheCleanUpEmptiesTheTable)
     g_juNum = 3;
     g_bFirstStart = false;
     g_WealthMultiple = {1, 2, 3, 4};
+    g_SessionTotal = {250, -250, 0, 1};
+    ResultCount = 2; // a result cut short
     ReceiveArrival(Bytes(TaggedBlock(5, 1)) + QByteArray(10, 'x'));
     InstructionBlock queued = TaggedBlock(InstrPlay, 1);
     SendInstruction(queued);
@@ -240,7 +243,8 @@ TEST_F(Leave, TheCleanUpEmptiesTheTable)
         EXPECT_EQ(info.Coins, 0);
         EXPECT_EQ(info.NameTag, QStringLiteral("tag")) << "the name tag is kept";
     }
-    EXPECT_TRUE(ops_.contains(QStringLiteral("ClearSessionOnLeave")));
+    EXPECT_EQ(g_SessionTotal, (std::array<double, 4>{})) << "the session totals start again";
+    EXPECT_EQ(ResultCount, 0) << "the next table's result starts at its first block";
     EXPECT_TRUE(ops_.contains(QStringLiteral("ClearPhraseTabHoverOnLeave")));
     EXPECT_TRUE(server_.ReceivedWith(InstrReady).empty()) << "the clean-up sends nothing";
 }

@@ -56,9 +56,57 @@ QByteArray LoginReply(int turnSeconds, const QByteArray &pageName, int result,
     return block;
 }
 
+QByteArray BidTurn(int seatBit)
+{
+    return MakeBlock(2, {{6, seatBit}});
+}
+
+QByteArray VexarReport(int seatBit, int indicatorSuit, int wildRank,
+                       std::initializer_list<std::uint32_t> bottom)
+{
+    QByteArray block = MakeBlock(3, {{6, seatBit}, {14, indicatorSuit}, {15, wildRank}});
+    int offset = 16;
+    for (const std::uint32_t card : bottom) {
+        if (offset > 32)
+            break;
+        PutLe32(block, offset, card);
+        offset += 4;
+    }
+    return block;
+}
+
+QByteArray SeatResult(const SeatResultFields &f)
+{
+    QByteArray block = MakeBlock(9, {{6, f.seatBit}, {15, f.unit}, {75, f.level}, {90, f.won}});
+    for (int i = 0; i < 4; ++i)
+        PutByte(block, 8 + i, static_cast<int>(f.stake >> (8 * (3 - i))));
+    PutByte(block, 16, static_cast<int>(f.cards.size()));
+    for (std::size_t i = 0; i < f.cards.size() && i < 17; ++i)
+        PutLe32(block, 20 + 4 * static_cast<int>(i), f.cards[i]);
+    for (int i = 0; i < 8; ++i) {
+        PutByte(block, 91 + i, static_cast<int>((f.subtotal >> (8 * i)) & 0xFF));
+        PutByte(block, 99 + i, static_cast<int>((f.finalScore >> (8 * i)) & 0xFF));
+    }
+    return block;
+}
+
 QByteArray ReconnectReply(int result)
 {
     return MakeBlock(29, {{15, result}});
+}
+
+QByteArray PlayReport(int actor, int next, int action, int trick, int type,
+                      const std::vector<std::uint32_t> &cards)
+{
+    QByteArray b = MakeBlock(
+        6,
+        {{6, actor}, {11, next}, {12, action}, {13, trick}, {17, int(cards.size())}, {18, type}});
+    int at = 20;
+    for (const std::uint32_t card : cards) {
+        PutLe32(b, at, card);
+        at += 4;
+    }
+    return b;
 }
 
 namespace {

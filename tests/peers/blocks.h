@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace peers {
 
@@ -29,6 +30,35 @@ QByteArray LoginReply(int turnSeconds = 20, const QByteArray &pageName = {}, int
                       std::uint16_t reconnectTag = 0);
 // The reconnection reply: instruction 29, byte 15 the result.
 QByteArray ReconnectReply(int result = 1);
+
+// A claim turn: instruction 2, byte 6 the seat whose turn begins.
+QByteArray BidTurn(int seatBit);
+// The end of the claiming: instruction 3, byte 6 the Vexar's seat bit (16: nobody claimed),
+// byte 14 the indicator's suit bit, byte 15 the wild rank, bytes 16.. the bottom cards as
+// little-endian card values (at most five).
+QByteArray VexarReport(int seatBit, int indicatorSuit, int wildRank,
+                       std::initializer_list<std::uint32_t> bottom = {});
+// The play report: instruction 6, byte 6 the actor's seat bit, byte 11 the next seat's, byte 12
+// the action (0 none, 1 pass, 2 play), byte 13 the trick state (0 beat, 1 lead, 10 trick over),
+// byte 17 the number of cards, byte 18 the play type, the cards as LE32 from byte 20.
+QByteArray PlayReport(int actor, int next, int action, int trick, int type = 0,
+                      const std::vector<std::uint32_t> &cards = {});
+// A seat's result at the end of a hand: instruction 9, byte 6 the seat bit, bytes 8..11 the room
+// stake (most significant first), byte 15 the money unit (1 coins), byte 16 the count of the
+// cards left with their values from byte 20, byte 75 the level, byte 90 = 1 for a win, the
+// subtotal (bytes 91..98) and the final score (bytes 99..106), little-endian 64-bit.
+struct SeatResultFields
+{
+    int seatBit = 1;
+    bool won = false;
+    std::uint64_t subtotal = 0;
+    std::uint64_t finalScore = 0;
+    std::uint32_t stake = 0;
+    int unit = 1;
+    int level = 0;
+    std::vector<std::uint32_t> cards{};
+};
+QByteArray SeatResult(const SeatResultFields &fields);
 
 // Parses a block written as text (the script format, see BlockSpecHelp()). Empty with an
 // error message when the text is not a block.

@@ -1,0 +1,101 @@
+#include "game/bomb_report.h"
+
+#include "game/play_report.h"
+#include "platform/trace.h"
+#include "platform/waits.h"
+#include "rules/cards.h"
+#include "state/data.h"
+#include "state/trick_state.h"
+#include "table/main_form.h"
+#include "table/scale.h"
+#include "table/sound.h"
+#include "table/sound_files.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+constexpr int kBombAnimation = 520;
+constexpr int kBigBombAnimation = 521;
+constexpr int kBigBombRank = 11; // four of J or higher
+constexpr int kBombShowDelayMs = 80;
+constexpr int kBombVoiceChannel = 3;
+
+QByteArray BombGifBytes(int id)
+{
+    QFile resource(QStringLiteral(":/pictures/%1.gif").arg(id));
+    return resource.open(QIODevice::ReadOnly) ? resource.readAll() : QByteArray();
+}
+
+int Scaled(float design, float scale)
+{
+    return int(std::lround(design * scale));
+}
+
+std::int32_t SaturatingTimes(std::int32_t value, int factor)
+{
+    const std::int64_t product = std::int64_t(value) * factor;
+    if (product > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    if (product < std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
+    return std::int32_t(product);
+}
+
+void ListBomb(int type, int rank)
+{
+    const int cards = type == PlayFour ? 4 : 3;
+    const int count = g_Bombs[0];
+    if (count < 0 || count >= int(g_Bombs.size()) - 1) {
+        platform::Trace("dropped", {QStringLiteral("bomb list full"), QString::number(rank)});
+        return;
+    }
+    g_Bombs[0] = count + 1;
+    g_Bombs[std::size_t(count + 1)] = cards * 256 + rank;
+}
+
+} // namespace
+
+bool IsBomb(int type)
+{
+    return type == PlayHighTriple || type == PlayFour;
+}
+
+bool ShowBomb(MainForm &form, int type, int rank)
+{
+    ListBomb(type, rank);
+
+    const bool big = type == PlayFour && rank >= kBigBombRank;
+    const float sx = g_sngScaleX;
+    const float sy = g_sngScaleY;
+    ucAniGIF *bomb = form.bombPlayer;
+    bomb->hide();
+    bomb->SetStretch(big ? 4 : 1);
+    bomb->resize(Scaled(225, sx), Scaled(225, sy));
+    if (big)
+        bomb->move(Scaled(sx < 1.0f ? 130 : 260, sx), Scaled(80, sy));
+    else
+        bomb->move(Scaled(400, sx), Scaled(235, sy));
+    bomb->LoadAnimatedGIF_Array(BombGifBytes(big ? kBigBombAnimation : kBombAnimation));
+    bomb->SetLoops(1);
+    bomb->raise();
+
+    const play_report::TableWatch watch;
+    WaitMsWithMessages(kBombShowDelayMs);
+    if (!watch.StillThere())
+        return false;
+    MainForm &table = *g_MainForm;
+    table.bombPlayer->show();
+    if (table.Operation[0]->isVisible()) {
+        for (int k = 0; k < 3; ++k)
+            table.Operation[std::size_t(k)]->raise();
+    }
+    g_nMultiple = SaturatingTimes(g_nMultiple, big ? 4 : 2);
+    table.lblBeishu->setText(QString::number(g_nMultiple));
+    PlayEffect(g_sOrvelDir + QStringLiteral("zhadan.wav"), kBombVoiceChannel);
+    return true;
+}

@@ -1,0 +1,37 @@
+#include "game/play_report.h"
+
+#include "rules/cards.h"
+#include "state/data.h"
+#include "state/seats.h"
+#include "table/main_form.h"
+
+namespace play_report {
+
+QString Misfit(const InstructionBlock &msg)
+{
+    const int n = msg[kCountByte];
+    if (n > kMaxCards)
+        return QStringLiteral("play report of more than 17 cards");
+    if (!CarriesPlay(msg))
+        return {};
+    if (n == 0)
+        return QStringLiteral("play report without cards");
+    const int type = msg[kTypeByte];
+    if (type < PlaySingle || type > PlayFour)
+        return QStringLiteral("play report of an unknown play type");
+    for (int k = 0; k < n; ++k) {
+        const int rank = msg[RankByte(k)];
+        if (rank < 3 || rank > 16)
+            return QStringLiteral("play report with a card of no rank");
+    }
+    return {};
+}
+
+TableWatch::TableWatch() : seatBit_(g_Seats[0].SeatBit), inGame_(g_bInGame) {}
+
+bool TableWatch::StillThere() const
+{
+    return g_MainForm && g_Seats[0].SeatBit == seatBit_ && (!inGame_ || g_bInGame);
+}
+
+} // namespace play_report
