@@ -1,0 +1,277 @@
+#include "table_emulator.h"
+
+#include "block_bytes.h"
+#include "blocks.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace peers {
+
+namespace {
+
+QByteArray Account(const QByteArray &login)
+{
+    QByteArray a = login.mid(16, 16);
+    const int end = a.indexOf('\0');
+    return end < 0 ? a : a.left(end);
+}
+
+} // namespace
+
+TableEmulator::TableEmulator(const Options &options, QObject *parent)
+    : QObject(parent)
+    , options_(options)
+    , game_(options.game)
+    , server_(new QTcpServer(this))
+    , pace_(new QTimer(this))
+{
+    clock_.start();
+    pace_->setSingleShot(true);
+    connect(pace_, &QTimer::timeout, this, &TableEmulator::Pace);
+    connect(server_, &QTcpServer::newConnection, this, &TableEmulator::Accept);
+    game_.sendToClient = [this](const QByteArray &b) { Write(b); };
+    game_.log = [this](const QString &line) { Log(line); };
+    game_.onMoment = [this](const QString &name) { OnMoment(name); };
+    game_.onHandEnd = [this](const HandSummary &s) { OnHandEnd(s); };
+}
+
+TableEmulator::~TableEmulator() = default;
+
+bool TableEmulator::Listen(quint16 port)
+{
+    return server_->listen(QHostAddress::LocalHost, port);
+}
+
+quint16 TableEmulator::Port() const
+{
+    return server_->serverPort();
+}
+
+void TableEmulator::Log(const QString &line)
+{
+    if (log_)
+        log_(line);
+}
+
+void TableEmulator::Accept()
+{
+    while (QTcpSocket *next = server_->nextPendingConnection()) {
+        ++connections_;
+        if (socket_) {
+            socket_->disconnect(this);
+            socket_->abort();
+            socket_->deleteLater();
+        }
+        socket_ = next;
+        socket_->setParent(this);
+        inbox_.clear();
+        linkUp_ = false;
+        Log(QStringLiteral("connection %1").arg(connections_));
+        connect(socket_, &QTcpSocket::readyRead, this, &TableEmulator::Read);
+        connect(socket_, &QTcpSocket::disconnected, this, [this, s = socket_] {
+            if (s != socket_)
+                return;
+            linkUp_ = false;
+            Log(QStringLiteral("the link is down"));
+        });
+    }
+}
+
+void TableEmulator::Read()
+{
+    if (!socket_)
+        return;
+    inbox_.append(socket_->readAll());
+    while (inbox_.size() >= kBlockSize && !done_) {
+        const QByteArray block = inbox_.left(kBlockSize);
+        inbox_.remove(0, kBlockSize);
+        Handle(block);
+    }
+}
+
+void TableEmulator::Handle(const QByteArray &block)
+{
+    const int instruction = InstructionOf(block);
+    if (instruction == 18) {
+        Log(QStringLiteral("login"));
+        linkUp_ = true;
+        Write(LoginReply(options_.turnSeconds, {}, 1, game_.ReconnectTag()));
+        if (!seated_) {
+            seated_ = true;
+            UpdateDealing();
+            game_.SeatPlayers(Account(block));
+            if (options_.autoStart)
+                game_.ReadyLocalSeat();
+        }
+        Flush();
+    } else if (instruction == 28) {
+        const int tag = ByteAt(block, 260) | ByteAt(block, 261) << 8;
+        const std::uint32_t thread = Le32At(block, 268);
+        if (tag != game_.ReconnectTag() || thread != game_.ThreadNo()) {
+            Write(ReconnectReply(0));
+            Error(QStringLiteral("a reconnection with tag %1 and thread %2 (given %3 and %4)")
+                      .arg(tag)
+                      .arg(thread)
+                      .arg(game_.ReconnectTag())
+                      .arg(game_.ThreadNo()));
+            return;
+        }
+        ++reconnections_;
+        Log(QStringLiteral("reconnection %1").arg(reconnections_));
+        linkUp_ = true;
+        Write(ReconnectReply(1));
+        Flush();
+    } else {
+        if (askedAt_ >= 0 && (instruction == 2 || instruction == 7 || instruction == 16)) {
+            answerTimes_.push_back(clock_.elapsed() - askedAt_);
+            askedAt_ = -1;
+        }
+        // The first ready of the run lets the dealing begin when it waited for it.
+        if (instruction == 16)
+            readySeen_ = true;
+        UpdateDealing();
+        QString why;
+        if (!game_.Receive(block, &why)) {
+            Error(why);
+            return;
+        }
+        if (options_.hands && game_.HandsFinished() >= options_.hands && game_.LocalReady()) {
+            Finish();
+            return;
+        }
+    }
+    if (!pace_->isActive())
+        pace_->start(options_.delayMs);
+}
+
+void TableEmulator::Write(const QByteArray &block)
+{
+    if (!linkUp_ || !socket_ || socket_->state() != QAbstractSocket::ConnectedState) {
+        held_.push_back(block);
+        return;
+    }
+    socket_->write(block);
+    const int instruction = InstructionOf(block);
+    const int local = 1 << game_.LocalSeat();
+    if ((instruction == 2 && ByteAt(block, 6) == local) ||
+        (instruction == 6 && ByteAt(block, 11) == local && ByteAt(block, 13) != 10) ||
+        (instruction == 16 && ByteAt(block, 15) == 0))
+        askedAt_ = clock_.elapsed();
+}
+
+void TableEmulator::Flush()
+{
+    if (!linkUp_)
+        return;
+    std::vector<QByteArray> held;
+    held.swap(held_);
+    for (const QByteArray &b : held)
+        Write(b);
+}
+
+void TableEmulator::Pace()
+{
+    if (done_)
+        return;
+    if (linkUp_ && game_.ComputerToAct())
+        game_.ActForComputer();
+    if (game_.ComputerToAct())
+        pace_->start(options_.delayMs);
+}
+
+void TableEmulator::OnMoment(const QString &name)
+{
+    if (options_.malformed && name == QLatin1String("deal") && game_.Current().number == 1 &&
+        game_.Current().deals == 1)
+        game_.SendMalformed();
+    if (dropped_ || options_.dropAt.isEmpty() || name != options_.dropAt ||
+        game_.Current().number != options_.dropHand)
+        return;
+    dropped_ = true;
+    // Everything said from here on waits for the reconnection.
+    Log(QStringLiteral("dropping the link at %1").arg(name));
+    const bool wasUp = linkUp_;
+    linkUp_ = false;
+    if (wasUp)
+        QTimer::singleShot(0, this, &TableEmulator::Drop);
+}
+
+void TableEmulator::UpdateDealing()
+{
+    game_.SetDealing(!halted_ && (options_.autoStart || readySeen_) &&
+                     (!options_.hands || game_.HandsFinished() < options_.hands));
+}
+
+void TableEmulator::Drop()
+{
+    if (socket_)
+        socket_->disconnectFromHost();
+}
+
+void TableEmulator::OnHandEnd(const HandSummary &summary)
+{
+    hands_.push_back(summary);
+    Log(QStringLiteral("summary ") + summary.Text(game_.Seats()));
+    emit HandEnded(summary.number);
+    const int n = summary.number;
+    UpdateDealing();
+    if (options_.hands && n >= options_.hands) {
+        // A client that does not answer with ready is done all the same.
+        QTimer::singleShot(20000, this, &TableEmulator::Finish);
+    }
+    const int localSeat = game_.LocalSeat();
+    // A table that loses a player deals no more.
+    if (options_.departAfter == n || options_.shortageAfter == n) {
+        halted_ = true;
+        UpdateDealing();
+    }
+    if (options_.noticeAfter == n)
+        QTimer::singleShot(options_.delayMs, this, [this] {
+            game_.SendNotice(QStringLiteral("系统通知：本桌将在下一局后维护。"));
+        });
+    if (options_.departAfter == n)
+        QTimer::singleShot(options_.delayMs, this, [this, localSeat] {
+            game_.SendDeparture((localSeat + 1) % kSeats);
+            QTimer::singleShot(3000, this, &TableEmulator::Finish);
+        });
+    if (options_.shortageAfter == n)
+        QTimer::singleShot(options_.delayMs, this, [this, localSeat] {
+            game_.SendShortage(localSeat);
+            QTimer::singleShot(3000, this, &TableEmulator::Finish);
+        });
+}
+
+void TableEmulator::Error(const QString &why)
+{
+    errors_ << why;
+    Log(QStringLiteral("error: ") + why);
+    Finish();
+}
+
+void TableEmulator::Finish()
+{
+    if (done_)
+        return;
+    done_ = true;
+    pace_->stop();
+    if (!answerTimes_.empty()) {
+        std::vector<qint64> t = answerTimes_;
+        std::sort(t.begin(), t.end());
+        Log(QStringLiteral("answer times: %1 answers, median %2 ms, worst %3 ms")
+                .arg(t.size())
+                .arg(t[t.size() / 2])
+                .arg(t.back()));
+    }
+    Log(QStringLiteral("done after %1 hands, %2")
+            .arg(game_.HandsFinished())
+            .arg(errors_.isEmpty() ? QStringLiteral("no errors")
+                                   : QStringLiteral("%1 errors").arg(errors_.size())));
+    emit Finished(ExitCode());
+}
+
+} // namespace peers

@@ -1,0 +1,107 @@
+#pragma once
+// The table server emulator on 127.0.0.1: takes one client at a time, answers its login (18)
+// and reconnection (28, checked against the tag and thread number it was given), runs the
+// table of TableGame with the computer seats acting at a human pace, holds back what the
+// table says while the link is down and sends it after the reconnection, and can be told to
+// misbehave. A block from the client that breaks the table's rules is logged and ends the run
+// with an error.
+#include "table_game.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+namespace peers {
+
+class TableEmulator final : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        TableGame::Options game;
+        int hands = 0;          // end the run after this many hands (0: never)
+        int delayMs = 700;      // a computer seat's time to act
+        int turnSeconds = 20;   // byte 11 of the login reply
+        bool autoStart = false; // deal the first hand without waiting for the client's ready
+        QString dropAt;         // a TableGame moment ("deal", "claim", "play:7", "result")
+        int dropHand = 1;       // ... of this hand
+        int departAfter = 0;    // a computer seat leaves after this hand
+        int shortageAfter = 0;  // the client's seat is short of coins after this hand
+        int noticeAfter = 0;    // a notice after this hand
+        bool malformed = false; // malformed blocks after the first deal
+    };
+
+    explicit TableEmulator(const Options &options, QObject *parent = nullptr);
+    ~TableEmulator() override;
+
+    bool Listen(quint16 port = 0);
+    quint16 Port() const;
+
+    TableGame &Game() { return game_; }
+    const std::vector<HandSummary> &Hands() const { return hands_; }
+    const QStringList &Errors() const { return errors_; }
+    int Connections() const { return connections_; }
+    int Reconnections() const { return reconnections_; }
+    // Milliseconds from each block that gives the client its turn (a claim turn, a play turn,
+    // the new-game screen) to the client's answer.
+    const std::vector<qint64> &AnswerTimes() const { return answerTimes_; }
+    bool Done() const { return done_; }
+    int ExitCode() const { return errors_.isEmpty() ? 0 : 1; }
+
+    // Lines for a log; never a block's content (the login block holds the credential).
+    void SetLog(std::function<void(const QString &)> log) { log_ = std::move(log); }
+
+signals:
+    void Finished(int exitCode);
+    void HandEnded(int number);
+
+private:
+    void Accept();
+    void Read();
+    void Handle(const QByteArray &block);
+    void Write(const QByteArray &block);
+    void Flush();
+    void Pace();
+    void OnMoment(const QString &name);
+    void OnHandEnd(const HandSummary &summary);
+    void Drop();
+    void UpdateDealing();
+    void Error(const QString &why);
+    void Finish();
+    void Log(const QString &line);
+
+    Options options_;
+    TableGame game_;
+    QTcpServer *server_ = nullptr;
+    QTcpSocket *socket_ = nullptr;
+    QTimer *pace_ = nullptr;
+    QByteArray inbox_;
+    std::vector<QByteArray> held_; // said while the link was down
+    bool linkUp_ = false;
+    bool seated_ = false;
+    bool dropped_ = false;
+    bool readySeen_ = false;
+    bool halted_ = false;
+    bool done_ = false;
+    int connections_ = 0;
+    int reconnections_ = 0;
+    std::vector<HandSummary> hands_;
+    QStringList errors_;
+    QElapsedTimer clock_;
+    qint64 askedAt_ = -1;
+    std::vector<qint64> answerTimes_;
+    std::function<void(const QString &)> log_;
+};
+
+} // namespace peers

@@ -1,0 +1,147 @@
+#pragma once
+// The table as the emulator runs it: four seats, the local player's and three computer seats,
+// hand after hand: seating (20, 23), the next game (16) and the deal (1), the claim round (2
+// and the answers, 3), every play and pass reported in turn order (6), the result (9 for each
+// seat) and the new-game screen (16). It speaks to the client through sendToClient only and
+// checks every block the client sends against the rules library; the computer seats act when
+// the owner calls ActForComputer, so the owner sets the pace.
+#include "deck.h"
+#include "plays.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace peers {
+
+struct SeatProfile
+{
+    QByteArray account; // single-byte text
+    QString nickname;
+    QByteArray avatar; // "m3", "w7"
+    int sex = 1;
+    std::int64_t coins = 0;
+    int wins = 0;
+    int losses = 0;
+};
+
+struct HandSummary
+{
+    int number = 0; // 1 for the first hand of the run
+    int deals = 0;  // deals this hand needed (a deal nobody claimed is dealt again)
+    int vexar = -1; // seat index
+    int wildRank = 0;
+    int plays = 0; // play reports with cards
+    int passes = 0;
+    std::vector<int> bombs; // cards * 256 + rank, as the client's bomb list
+    int multiplier = 1;
+    bool vexarWon = false;
+    std::array<std::int64_t, kSeats> scores{}; // signed, by seat index; they sum to 0
+    std::array<std::int64_t, kSeats> coins{};  // after the hand
+    std::array<std::vector<CardValue>, kSeats> cardsLeft;
+    QString Text(const std::array<SeatProfile, kSeats> &seats) const;
+};
+
+class TableGame
+{
+public:
+    enum class Phase { Seating, WaitingReady, Claiming, Playing, Over };
+
+    struct Options
+    {
+        std::uint32_t seed = 1;
+        int localSeat = 0; // seat index 0..3 of the client
+        int stake = 100;
+        std::uint16_t reconnectTag = 0x5a3c;
+    };
+
+    explicit TableGame(const Options &options);
+
+    std::function<void(const QByteArray &)> sendToClient;
+    std::function<void(const QString &)> log;
+    std::function<void(const HandSummary &)> onHandEnd;
+    // Named moments for the owner's fault switches, each just before the table says it:
+    // "seated", "deal", "claim", "play:<n>" (the n-th play or pass of the hand), "result".
+    std::function<void(const QString &)> onMoment;
+
+    // After an accepted login: the four player blocks and the computer seats' ready reports.
+    void SeatPlayers(const QByteArray &account);
+
+    // A block the client sent (not login or reconnection). False with the reason when it
+    // breaks the table's rules: out of turn, an illegal play, an unknown answer.
+    bool Receive(const QByteArray &block, QString *error);
+
+    bool ComputerToAct() const;
+    void ActForComputer();
+
+    // Fault switches: the departure of a computer seat (21), a coin shortage of a seat (16),
+    // a notice (22), malformed blocks the client must ignore.
+    void SendDeparture(int seat);
+    void SendShortage(int seat);
+    void SendNotice(const QString &text);
+    void SendMalformed();
+
+    Phase CurrentPhase() const { return phase_; }
+    int Turn() const { return turn_; }
+    int LocalSeat() const { return options_.localSeat; }
+    int HandsFinished() const { return handsFinished_; }
+    std::uint32_t ThreadNo() const { return threadNo_; }
+    std::uint16_t ReconnectTag() const { return options_.reconnectTag; }
+    const std::vector<CardValue> &Hand(int seat) const
+    {
+        return hands_[static_cast<std::size_t>(seat)];
+    }
+    const TableToBeat &ToBeat() const { return toBeat_; }
+    const std::array<SeatProfile, kSeats> &Seats() const { return seats_; }
+    const HandSummary &Current() const { return summary_; }
+    bool LocalReady() const { return ready_[static_cast<std::size_t>(options_.localSeat)]; }
+    // The client's seat counts as ready without its ready block (the first hand of a run that
+    // does not wait for the start button).
+    void ReadyLocalSeat() { SendReady(options_.localSeat); }
+    // Holds the next deal back (the owner's --hands limit).
+    void SetDealing(bool on) { dealing_ = on; }
+
+private:
+    QByteArray Block(int instruction) const;
+    void Send(QByteArray block);
+    void Log(const QString &line) const;
+    void Moment(const QString &name);
+    int Next(int seat) const { return (seat + 3) % kSeats; }
+    bool IsLocal(int seat) const { return seat == options_.localSeat; }
+    void SendReady(int seat);
+    void MaybeStartHand();
+    void DealHand();
+    void ClaimTurn(int seat);
+    void Answer(int seat, bool claim);
+    void Played(int seat, const Play &play);
+    void Passed(int seat);
+    void Report(int actor, int next, int action, int trickState, const Play *play);
+    void EndHand();
+    Situation SituationOf(int seat) const;
+
+    Options options_;
+    std::mt19937 random_;
+    std::array<SeatProfile, kSeats> seats_;
+    Phase phase_ = Phase::Seating;
+    bool dealing_ = true;
+    std::array<bool, kSeats> ready_{};
+    std::array<std::vector<CardValue>, kSeats> hands_;
+    Deal deal_;
+    int handsFinished_ = 0;
+    std::uint32_t threadNo_ = 0;
+    int turn_ = -1;
+    int claimFirst_ = 0;
+    int claimsAsked_ = 0;
+    int lastPlayer_ = -1;
+    int passesInRow_ = 0;
+    int actions_ = 0;
+    TableToBeat toBeat_;
+    HandSummary summary_;
+};
+
+} // namespace peers
