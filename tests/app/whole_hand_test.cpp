@@ -27,7 +27,7 @@ constexpr int kFour = 9;
     ASSERT_TRUE(peers::WaitUntil([&] { return GameBlocks().size() >= std::size_t(n); }, ms))       \
         << Dump().toStdString()
 
-TEST_F(WholeHandTest, TheVexarLeadsByCountdownUntilAwayModeThenTheHandEndsAndReadyGoesOut)
+TEST_F(WholeHandTest, TheVexarLeadsByCountdownIntoAwayModeThenAwayTheNextGameIsClaimedAndPassed)
 {
     SeatFour();
     DealAlice();
@@ -70,10 +70,37 @@ TEST_F(WholeHandTest, TheVexarLeadsByCountdownUntilAwayModeThenTheHandEndsAndRea
     ASSERT_GAME_BLOCKS(4, 10000);
     EXPECT_EQ(GameBlocks()[3], ReadyBlock());
 
-    // Nothing else went out: no claim answer, no pass, one ready.
-    peers::RunEventsFor(2500);
-    EXPECT_EQ(GameBlocks().size(), 4u);
-    EXPECT_TRUE(server.ReceivedWith(2).empty());
+    peers::RunEventsFor(1500);
+    EXPECT_EQ(GameBlocks().size(), 4u) << "no claim answer, no pass, one ready";
+
+    // The next game, still away: the claim countdown declines after a second, dave is the
+    // Vexar, and alice's turn to beat his ace passes after a second.
+    ASSERT_TRUE(server.Send(peers::Deal(kAlice, DealtCards(), 78)));
+    ASSERT_TRUE(WaitForTrace(Picture(QStringLiteral("imgDiPai"), 400), 10000, 2));
+    const qint64 claimAt = server.ElapsedMs();
+    ASSERT_TRUE(server.Send(peers::BidTurn(kAlice)));
+    ASSERT_GAME_BLOCKS(5, 15000);
+    EXPECT_EQ(GameBlocks()[4], peers::MakeBlock(2, {{6, kAlice}, {11, 1}}));
+    EXPECT_LT(server.ReceivedWith(2)[0].atMs - claimAt, 10000) << "not a 15-second countdown";
+    ASSERT_TRUE(SendAll({peers::VexarReport(kDave, 4, kWildRank),
+                         peers::PlayReport(kDave, kDave, kNoAction, kLead),
+                         Played(kDave, kAlice, kSingle, {CardCode(15, 4, 40)})}));
+    ASSERT_GAME_BLOCKS(6, 15000);
+    EXPECT_EQ(GameBlocks()[5], PassBlock());
+    ASSERT_TRUE(SendAll({Passed(kAlice, kBob), Passed(kBob, kCarol), Passed(kCarol, kDave)}));
+    ASSERT_TRUE(SendAll(Results(kDave)));
+    ASSERT_GAME_BLOCKS(7, 10000);
+    EXPECT_EQ(GameBlocks()[6], ReadyBlock());
+
+    peers::RunEventsFor(1500);
+    EXPECT_EQ(GameBlocks().size(), 7u);
+    EXPECT_EQ(server.ReceivedWith(2).size(), 1u);
+    const QStringList trace = Trace();
+    const qsizetype away =
+        trace.indexOf(TraceLine({QStringLiteral("window"), QStringLiteral("minimized")}));
+    EXPECT_EQ(trace.indexOf(TraceLine({QStringLiteral("window"), QStringLiteral("normal")}), away),
+              -1)
+        << "away mode keeps the table minimised through the next deal";
     EXPECT_TRUE(ClientRunning());
 }
 
