@@ -163,6 +163,38 @@ TEST_F(WholeHandTest, AnotherSeatIsTheVexarBombsRaiseTheMultiplierThenCoinsAndAD
     EXPECT_EQ(server.OpenConnections(), 1);
 }
 
+TEST_F(WholeHandTest, TurnsTheServerTakesAwayAreNotAnsweredLaterOnlyTheCurrentOneIs)
+{
+    SeatFour();
+    DealAlice();
+    // alice's claim turn, then the server moves on to bob before her countdown runs out.
+    const qint64 firstTurnAt = server.ElapsedMs();
+    ASSERT_TRUE(server.Send(peers::BidTurn(kAlice)));
+    peers::RunEventsFor(2000);
+    ASSERT_TRUE(SendAll({peers::BidTurn(kBob), peers::VexarReport(kBob, 8, kWildRank),
+                         peers::PlayReport(kBob, kBob, kNoAction, kLead),
+                         Played(kBob, kCarol, kSingle, {CardCode(7, 8, 30)}), Passed(kCarol, kDave),
+                         Played(kDave, kAlice, kSingle, {CardCode(9, 4, 31)})}));
+    // Her turn to play, taken away as well (the server passed for her).
+    peers::RunEventsFor(2000);
+    ASSERT_TRUE(server.Send(Passed(kAlice, kBob)));
+    // Both of her countdowns would have acted by now (16 and 11 seconds).
+    ASSERT_TRUE(peers::WaitUntil([&] { return server.ElapsedMs() - firstTurnAt > 19000; }, 25000));
+    EXPECT_TRUE(GameBlocks().empty()) << Dump().toStdString();
+
+    // A turn that stays hers is answered, once.
+    ASSERT_TRUE(
+        SendAll({Played(kBob, kCarol, kSingle, {CardCode(14, 8, 32)}), Passed(kCarol, kDave)}));
+    const qint64 turnAt = server.ElapsedMs();
+    ASSERT_TRUE(server.Send(Passed(kDave, kAlice)));
+    ASSERT_GAME_BLOCKS(1, 25000);
+    EXPECT_EQ(GameBlocks()[0], PassBlock());
+    EXPECT_GE(server.ReceivedWith(7)[0].atMs - turnAt, 10000);
+    peers::RunEventsFor(1500);
+    EXPECT_EQ(GameBlocks().size(), 1u);
+    EXPECT_TRUE(ClientRunning());
+}
+
 TEST_F(WholeHandTest, ADepartureMidHandEndsTheGameWithNothingSentForTheTurn)
 {
     SeatFour();
