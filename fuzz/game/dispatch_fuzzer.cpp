@@ -23,6 +23,7 @@
 #include "game/dispatcher.h"
 #include "game/game_operations.h"
 #include "game/lobby_link.h"
+#include "game/seat_panels.h"
 #include "game/table_window_events.h"
 #include "platform/clock.h"
 #include "platform/end_program.h"
@@ -319,6 +320,8 @@ void Observe(Turns &t, const InstructionBlock &b)
 }
 
 int g_step = 0;
+// Set when the client leaves a block unread whole.
+bool g_blockIgnored = false;
 // DISPATCH_FUZZER_VERBOSE=1 prints every block dispatched and queued, to read a reproducer.
 bool g_verbose = false;
 
@@ -421,10 +424,16 @@ void RunStep(Input &in, Turns &t, int &ticks)
     case 0:
     case 1: { // a block (the most common step)
         InstructionBlock b = ReadBlock(in);
-        Observe(t, b);
+        // The turns as the block gives them, read before it changes the seats; a block the
+        // client leaves unread changes no turn.
+        Turns next = t;
+        Observe(next, b);
         Print("block ", b);
+        g_blockIgnored = false;
         g_MsgIn = b;
         HandleInstruction(g_MsgIn);
+        if (!g_blockIgnored)
+            t = next;
         break;
     }
     case 2: { // scheduler ticks, checked one by one
@@ -432,8 +441,9 @@ void RunStep(Input &in, Turns &t, int &ticks)
         for (int i = 0; i < n && ticks < kMaxTicksTotal; ++i, ++ticks) {
             // A block that arrived during a wait is dispatched by a tick's receive slot.
             const InstructionBlock before = g_MsgIn;
+            g_blockIgnored = false;
             TimerBong_Timer();
-            if (g_MsgIn != before) {
+            if (g_MsgIn != before && !g_blockIgnored) {
                 Observe(t, g_MsgIn);
                 Print("ring  ", g_MsgIn);
             }
@@ -517,6 +527,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     platform::SetMessageBoxHookForTesting([](const QString &, const QString &) {});
     // The fuzzer keeps clear of the blocks that rightly end the program; any other end would
     // stop the run quietly, so it counts as a failure with its input kept.
+    g_OnIgnoredBlock = [](const InstructionBlock &) { g_blockIgnored = true; };
     SetEndProgramHookForTesting([](const char *reason) {
         std::fprintf(stderr, "dispatch fuzzer: step %d: the program ends: %s\n", g_step, reason);
         std::abort();

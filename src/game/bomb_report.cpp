@@ -96,6 +96,7 @@ bool ShowBomb(MainForm &form, int type, int rank)
     }
     g_nMultiple = SaturatingTimes(g_nMultiple, big ? 4 : 2);
     table.lblBeishu->setText(QString::number(g_nMultiple));
+    platform::Trace("multiple", {QString::number(g_nMultiple)});
     PlayEffect(g_sOrvelDir + QStringLiteral("zhadan.wav"), kBombVoiceChannel);
     return true;
 }

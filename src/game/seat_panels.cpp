@@ -62,6 +62,8 @@ void BringTableToFront(MainForm &form)
 void TraceIgnoredBlock(const InstructionBlock &msg, const QString &why)
 {
     platform::Trace("dropped", {why, QString::number(msg.Instruction())});
+    if (g_OnIgnoredBlock)
+        g_OnIgnoredBlock(msg);
 }
 
 QString DepartureClockText()

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class MainForm;
 
 // Hides the ready badge, empties the avatar and the name tag, money and level labels.
@@ -26,6 +28,8 @@ void BringTableToFront(MainForm &form);
 
 // Traces a block that is left unread because a field cannot be used.
 void TraceIgnoredBlock(const InstructionBlock &msg, const QString &why);
+// Tests learn of every block left unread whole.
+inline std::function<void(const InstructionBlock &)> g_OnIgnoredBlock;
 
 // The current time as the departure lines give it: hour:minute:second, no leading zeros.
 QString DepartureClockText();

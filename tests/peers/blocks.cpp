@@ -56,6 +56,26 @@ QByteArray LoginReply(int turnSeconds, const QByteArray &pageName, int result,
     return block;
 }
 
+QByteArray PlayerInfo(const PlayerInfoFields &f)
+{
+    QByteArray block = MakeBlock(20, {{6, f.localBit}, {64, 1}, {226, f.seatBit}});
+    PutBytes(block, 16, f.nicknameGbk.left(32));
+    PutBytes(block, 48, f.avatar.left(16));
+    PutLe32(block, 96, f.coins);
+    PutBytes(block, 112, f.levelGbk.left(56));
+    PutBytes(block, 168, f.account.left(16));
+    return block;
+}
+
+QByteArray Deal(int seatBit, const std::vector<std::uint32_t> &cards, std::uint32_t tag)
+{
+    QByteArray block = MakeBlock(1, {{6, seatBit}, {8, static_cast<int>(cards.size())}});
+    for (std::size_t i = 0; i < cards.size() && i < 17; ++i)
+        PutLe32(block, 16 + 4 * static_cast<int>(i), cards[i]);
+    PutLe32(block, 268, tag);
+    return block;
+}
+
 QByteArray BidTurn(int seatBit)
 {
     return MakeBlock(2, {{6, seatBit}});

@@ -31,6 +31,32 @@ QByteArray LoginReply(int turnSeconds = 20, const QByteArray &pageName = {}, int
 // The reconnection reply: instruction 29, byte 15 the result.
 QByteArray ReconnectReply(int result = 1);
 
+// A player at the table: instruction 20 as sent to the local seat localBit; byte 226 the
+// player's seat bit, the nickname (GBK) at 16, the avatar text at 48, byte 64 = 1, the coins at
+// 96 (LE32), the level title (GBK) at 112 and the account at 168.
+struct PlayerInfoFields
+{
+    int localBit = 1;
+    int seatBit = 1;
+    QByteArray nicknameGbk;
+    QByteArray avatar = "m1";
+    std::uint32_t coins = 1000;
+    QByteArray levelGbk{};
+    QByteArray account;
+};
+QByteArray PlayerInfo(const PlayerInfoFields &fields);
+// The deal: instruction 1, byte 6 the dealt seat, byte 8 the count (12), the cards as LE32
+// from byte 16, a hand tag in bytes 268..271.
+QByteArray Deal(int seatBit, const std::vector<std::uint32_t> &cards, std::uint32_t tag = 77);
+// A card value: id in bits 24-31, wild flag in bits 16-19, rank in 8-15, the rank a played wild
+// card stands for in 4-7, the suit bit in 0-3.
+constexpr std::uint32_t CardCode(int rank, int suitBit, int id, bool wild = false,
+                                 int standsFor = 0)
+{
+    return std::uint32_t(id) << 24 | std::uint32_t(wild ? 1 : 0) << 16 | std::uint32_t(rank) << 8 |
+           std::uint32_t(standsFor) << 4 | std::uint32_t(suitBit);
+}
+
 // A claim turn: instruction 2, byte 6 the seat whose turn begins.
 QByteArray BidTurn(int seatBit);
 // The end of the claiming: instruction 3, byte 6 the Vexar's seat bit (16: nobody claimed),
