@@ -1,8 +1,8 @@
 // The play report (instruction 6): every seat's play or pass, the local seat's own included, and
 // the seat that acts next. The server rules the turn; the client shows the action, keeps the
 // play to beat, hands the turn clock on and restarts the play countdown.
-#include "game/handler_guard.h"
 #include "game/game_operations.h"
+#include "game/handler_guard.h"
 #include "game/instruction_handlers.h"
 #include "game/other_play.h"
 #include "game/play_report.h"

@@ -22,7 +22,7 @@ void WholeHandTest::SeatFour()
 
 void WholeHandTest::DealAlice()
 {
-    ASSERT_TRUE(server.Send(peers::Deal(kAlice, DealtCards())));
+    ASSERT_TRUE(server.Send(peers::DealBlock(kAlice, DealtCards())));
     ASSERT_TRUE(WaitForTrace(Picture(QStringLiteral("imgDiPai"), 400), 10000))
         << Dump().toStdString();
 }

@@ -75,7 +75,7 @@ TEST_F(WholeHandTest, TheVexarLeadsByCountdownIntoAwayModeThenAwayTheNextGameIsC
 
     // The next game, still away: the claim countdown declines after a second, dave is the
     // Vexar, and alice's turn to beat his ace passes after a second.
-    ASSERT_TRUE(server.Send(peers::Deal(kAlice, DealtCards(), 78)));
+    ASSERT_TRUE(server.Send(peers::DealBlock(kAlice, DealtCards(), 78)));
     ASSERT_TRUE(WaitForTrace(Picture(QStringLiteral("imgDiPai"), 400), 10000, 2));
     const qint64 claimAt = server.ElapsedMs();
     ASSERT_TRUE(server.Send(peers::BidTurn(kAlice)));

@@ -6,8 +6,8 @@
 
 #include "game/deal_hand.h"
 #include "game/dispatcher.h"
-#include "game/handler_guard.h"
 #include "game/game_operations.h"
+#include "game/handler_guard.h"
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
 #include "platform/socket.h"

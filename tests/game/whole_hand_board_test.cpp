@@ -59,7 +59,7 @@ TEST_F(WholeHandBoard, TheScoreBoardAfterAHandWithTwoBombs)
 {
     for (const QByteArray &b : SeatedPlayers())
         Dispatch(b);
-    Dispatch(peers::Deal(kAlice, DealtCards()));
+    Dispatch(peers::DealBlock(kAlice, DealtCards()));
     Dispatch(peers::VexarReport(kBob, 8, kWildRank));
     Dispatch(peers::PlayReport(kBob, kBob, kNoAction, kLead));
     Dispatch(Played(kBob, kCarol, 1, {CardCode(6, 8, 30)}));

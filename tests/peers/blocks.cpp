@@ -67,7 +67,7 @@ QByteArray PlayerInfo(const PlayerInfoFields &f)
     return block;
 }
 
-QByteArray Deal(int seatBit, const std::vector<std::uint32_t> &cards, std::uint32_t tag)
+QByteArray DealBlock(int seatBit, const std::vector<std::uint32_t> &cards, std::uint32_t tag)
 {
     QByteArray block = MakeBlock(1, {{6, seatBit}, {8, static_cast<int>(cards.size())}});
     for (std::size_t i = 0; i < cards.size() && i < 17; ++i)

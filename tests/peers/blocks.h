@@ -47,7 +47,7 @@ struct PlayerInfoFields
 QByteArray PlayerInfo(const PlayerInfoFields &fields);
 // The deal: instruction 1, byte 6 the dealt seat, byte 8 the count (12), the cards as LE32
 // from byte 16, a hand tag in bytes 268..271.
-QByteArray Deal(int seatBit, const std::vector<std::uint32_t> &cards, std::uint32_t tag = 77);
+QByteArray DealBlock(int seatBit, const std::vector<std::uint32_t> &cards, std::uint32_t tag = 77);
 // A card value: id in bits 24-31, wild flag in bits 16-19, rank in 8-15, the rank a played wild
 // card stands for in 4-7, the suit bit in 0-3.
 constexpr std::uint32_t CardCode(int rank, int suitBit, int id, bool wild = false,
