@@ -1,5 +1,6 @@
 #include "game/bomb_report.h"
 
+#include "game/handler_guard.h"
 #include "game/play_report.h"
 #include "platform/trace.h"
 #include "platform/waits.h"
@@ -84,9 +85,9 @@ bool ShowBomb(MainForm &form, int type, int rank)
     bomb->SetLoops(1);
     bomb->raise();
 
-    const play_report::TableWatch watch;
+    const TableWatch watch;
     WaitMsWithMessages(kBombShowDelayMs);
-    if (!watch.StillThere())
+    if (watch.Left())
         return false;
     MainForm &table = *g_MainForm;
     table.bombPlayer->show();

@@ -1,6 +1,8 @@
 #include "game/handler_guard.h"
 
 #include "platform/trace.h"
+#include "state/data.h"
+#include "state/seats.h"
 #include "table/main_form.h"
 
 #include <algorithm>
@@ -74,9 +76,11 @@ void NoteTableCleared()
         g_OnTableCleared();
 }
 
-TableWatch::TableWatch() : clears_(g_nTableClears) {}
+TableWatch::TableWatch() : clears_(g_nTableClears), seatBit_(g_Seats[0].SeatBit), inGame_(g_bInGame)
+{}
 
 bool TableWatch::Left() const
 {
-    return !g_MainForm || g_nTableClears != clears_;
+    return !g_MainForm || g_nTableClears != clears_ || g_Seats[0].SeatBit != seatBit_ ||
+           (inGame_ && !g_bInGame);
 }

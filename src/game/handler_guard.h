@@ -57,9 +57,12 @@ class TableWatch
 {
 public:
     TableWatch();
-    // The table window is gone or the table was cleared since the watch was taken.
+    // The table window is gone, the table was cleared, the local seat changed or the game that
+    // ran when the watch was taken has ended (a leave or a departure) since it was taken.
     bool Left() const;
 
 private:
     std::uint32_t clears_ = 0;
+    int seatBit_ = 0;
+    bool inGame_ = false;
 };

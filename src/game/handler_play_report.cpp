@@ -131,10 +131,9 @@ void RestartPlayCountdown(MainForm &form)
 // Waits with the message loop running; false when the table was left meanwhile.
 bool PauseOnTable(int ms)
 {
-    const ::TableWatch cleared;
-    const play_report::TableWatch watch;
+    const TableWatch watch;
     WaitMsWithMessages(ms);
-    return !cleared.Left() && watch.StillThere();
+    return !watch.Left();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // The animations wait with the message loop running, so the table may be left meanwhile (the
 // leave and a departure end the game, g_bInGame); the handler then stops where it woke.
 #include "game/claim_answer.h"
+#include "game/handler_guard.h"
 #include "game/instruction_handlers.h"
 #include "game/seat_panels.h"
 #include "platform/waits.h"
@@ -95,15 +96,14 @@ std::optional<VexarReport> ReadVexarReport(const InstructionBlock &msg, QString 
 class TableWait
 {
 public:
-    TableWait() : inGame_(g_bInGame) {}
     bool operator()(int ms) const
     {
         WaitMsWithMessages(ms);
-        return g_MainForm && (g_bInGame || !inGame_);
+        return !watch_.Left();
     }
 
 private:
-    bool inGame_;
+    TableWatch watch_;
 };
 
 void ShowVexarMarker(MainForm &form, int p)

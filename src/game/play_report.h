@@ -44,18 +44,4 @@ inline bool CarriesPlay(const InstructionBlock &msg)
 // (the rank byte picks the card's face and, for the first card, the bomb).
 QString Misfit(const InstructionBlock &msg);
 
-// The table the handler started on is still there: nobody left it (the local seat is the same
-// and a game that ran still runs) and the window exists. Taken before a wait with the message
-// loop running, asked after it.
-class TableWatch
-{
-public:
-    TableWatch();
-    bool StillThere() const;
-
-private:
-    int seatBit_;
-    bool inGame_;
-};
-
 } // namespace play_report

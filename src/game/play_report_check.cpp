@@ -27,11 +27,4 @@ QString Misfit(const InstructionBlock &msg)
     return {};
 }
 
-TableWatch::TableWatch() : seatBit_(g_Seats[0].SeatBit), inGame_(g_bInGame) {}
-
-bool TableWatch::StillThere() const
-{
-    return g_MainForm && g_Seats[0].SeatBit == seatBit_ && (!inGame_ || g_bInGame);
-}
-
 } // namespace play_report

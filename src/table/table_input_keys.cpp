@@ -62,15 +62,7 @@ void MainForm::Pic1_KeyDown(int keyCode, int /*shift*/)
     if (keyCode == Qt::Key_F1)
         emit AwayKeyPressed(AwayKeySource::Table);
 
-    if (keyCode == Qt::Key_Alt) {
-        g_KeyCombo[0] = 1;
-    } else if (keyCode == Qt::Key_C) {
-        g_KeyCombo[1] = 1;
-    } else {
-        g_KeyCombo = {0, 0};
-    }
-    if (g_KeyCombo[0] == 1 && g_KeyCombo[1] == 1) {
-        g_KeyCombo = {0, 0};
+    if (TalkForm::CountKeyCombo(keyCode)) {
         TalkForm *talk = Talk.Load();
         talk->show();
         MakeTopmost(talk);

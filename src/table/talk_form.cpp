@@ -33,7 +33,7 @@ void TalkForm::Label1_Click()
     hide();
 }
 
-void TalkForm::Text1_KeyDown(int keyCode, int /*shift*/)
+bool TalkForm::CountKeyCombo(int keyCode)
 {
     if (keyCode == Qt::Key_Alt) {
         g_KeyCombo[0] = 1;
@@ -44,8 +44,15 @@ void TalkForm::Text1_KeyDown(int keyCode, int /*shift*/)
     }
     if (g_KeyCombo[0] == 1 && g_KeyCombo[1] == 1) {
         g_KeyCombo = {0, 0};
-        hide();
+        return true;
     }
+    return false;
+}
+
+void TalkForm::Text1_KeyDown(int keyCode, int /*shift*/)
+{
+    if (CountKeyCombo(keyCode))
+        hide();
 }
 
 void TalkForm::ShowInHistory(const QString &line)

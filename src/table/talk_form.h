@@ -20,6 +20,9 @@ public:
     void Label1_Click();
     // Qt key codes; Alt and C, in either order with no other key between, hide the window.
     void Text1_KeyDown(int keyCode, int shift);
+    // Counts a key toward the history's shortcut, Alt then C (g_KeyCombo); true when both have
+    // come, and the count starts again.
+    static bool CountKeyCombo(int keyCode);
 
     // Adds a chat line or server text wrapped at kHistoryColumns, drops the oldest lines past
     // kMaxHistoryLines and scrolls the last line to the top of the view.

@@ -16,12 +16,10 @@ constexpr int kChatAliceSeat = 4; // alice; seat 8 sits on her left, 1 opposite
 // Player information of a seat as the server sends it to alice.
 QByteArray SeatedPlayer(int seat, const QByteArray &account, const QByteArray &nicknameGbk)
 {
-    QByteArray b = peers::MakeBlock(20, {{6, kChatAliceSeat}, {64, 1}, {226, seat}});
-    peers::PutBytes(b, 16, nicknameGbk);
-    peers::PutBytes(b, 48, "m1");
-    peers::PutLe32(b, 96, 1000);
-    peers::PutBytes(b, 168, account);
-    return b;
+    return peers::PlayerInfo({.localBit = kChatAliceSeat,
+                              .seatBit = seat,
+                              .nicknameGbk = nicknameGbk,
+                              .account = account});
 }
 
 QByteArray ChatFrom(int sender, const QByteArray &textGbk, int target = 0)

@@ -17,12 +17,9 @@ constexpr int kAliceSeat = 4;
 
 QByteArray SeatedPlayer(int seatBit, const QByteArray &account)
 {
-    QByteArray b = peers::MakeBlock(20, {{6, kAliceSeat}, {64, 1}, {226, seatBit}});
-    peers::PutBytes(b, 16, account); // the nickname, plain ASCII
-    peers::PutBytes(b, 48, "m1");
-    peers::PutLe32(b, 96, 1000);
-    peers::PutBytes(b, 168, account);
-    return b;
+    // The nickname is the account, plain ASCII.
+    return peers::PlayerInfo(
+        {.localBit = kAliceSeat, .seatBit = seatBit, .nicknameGbk = account, .account = account});
 }
 
 QString PictureLine(const QString &control, int id)

@@ -15,12 +15,12 @@ constexpr int kDealtSeat = 4;
 
 QByteArray DealtPlayer()
 {
-    QByteArray b = peers::MakeBlock(20, {{6, kDealtSeat}, {64, 1}, {226, kDealtSeat}});
-    peers::PutBytes(b, 16, QByteArray::fromHex("b6abb7e7"));
-    peers::PutBytes(b, 48, "m3");
-    peers::PutLe32(b, 96, 5000);
-    peers::PutBytes(b, 168, "alice");
-    return b;
+    return peers::PlayerInfo({.localBit = kDealtSeat,
+                              .seatBit = kDealtSeat,
+                              .nicknameGbk = QByteArray::fromHex("b6abb7e7"),
+                              .avatar = "m3",
+                              .coins = 5000,
+                              .account = "alice"});
 }
 
 QByteArray DealtHandBlock()

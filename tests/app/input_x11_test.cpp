@@ -49,12 +49,12 @@ QString Tool(const char *name)
 
 QByteArray LocalPlayerBlock()
 {
-    QByteArray b = peers::MakeBlock(20, {{6, kLocalSeat}, {64, 1}, {226, kLocalSeat}});
-    peers::PutBytes(b, 16, QByteArray::fromHex("b6abb7e7")); // "东风"
-    peers::PutBytes(b, 48, "m3");
-    peers::PutLe32(b, 96, 19999);
-    peers::PutBytes(b, 168, "alice");
-    return b;
+    return peers::PlayerInfo({.localBit = kLocalSeat,
+                              .seatBit = kLocalSeat,
+                              .nicknameGbk = QByteArray::fromHex("b6abb7e7"), // "东风"
+                              .avatar = "m3",
+                              .coins = 19999,
+                              .account = "alice"});
 }
 
 // A private X server with a window manager, and the tools that act on it.

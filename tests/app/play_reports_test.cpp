@@ -20,12 +20,12 @@ constexpr int kDave = 2;
 
 QByteArray PlayerBlock(int seat, const QByteArray &account, const QByteArray &avatar)
 {
-    QByteArray b = peers::MakeBlock(20, {{6, kAlice}, {64, 1}, {226, seat}});
-    peers::PutBytes(b, 16, account);
-    peers::PutBytes(b, 48, avatar);
-    peers::PutLe32(b, 96, 5000);
-    peers::PutBytes(b, 168, account);
-    return b;
+    return peers::PlayerInfo({.localBit = kAlice,
+                              .seatBit = seat,
+                              .nicknameGbk = account,
+                              .avatar = avatar,
+                              .coins = 5000,
+                              .account = account});
 }
 
 std::uint32_t Card(int rank, int suitBit, int id)

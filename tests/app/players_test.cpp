@@ -54,12 +54,13 @@ constexpr int kLocalSeat = 4;
 
 QByteArray PlayerBlock(const Seat &s)
 {
-    QByteArray b = peers::MakeBlock(20, {{6, kLocalSeat}, {64, 1}, {226, s.bit}});
-    peers::PutBytes(b, 16, s.nicknameGbk);
-    peers::PutBytes(b, 48, s.avatar);
-    peers::PutLe32(b, 96, s.coins);
-    peers::PutBytes(b, 112, s.levelGbk);
-    peers::PutBytes(b, 168, s.account);
+    QByteArray b = peers::PlayerInfo({.localBit = kLocalSeat,
+                                      .seatBit = s.bit,
+                                      .nicknameGbk = s.nicknameGbk,
+                                      .avatar = s.avatar,
+                                      .coins = s.coins,
+                                      .levelGbk = s.levelGbk,
+                                      .account = s.account});
     peers::PutBytes(b, 184, s.tagGbk);
     return b;
 }

@@ -32,12 +32,10 @@ const Player kPlayers[] = {
 
 QByteArray InfoBlock(const Player &p)
 {
-    QByteArray b = peers::MakeBlock(20, {{6, kAliceSeat}, {64, 1}, {226, p.bit}});
-    peers::PutBytes(b, 16, p.nicknameGbk);
-    peers::PutBytes(b, 48, "m1");
-    peers::PutLe32(b, 96, 1000);
-    peers::PutBytes(b, 168, p.account);
-    return b;
+    return peers::PlayerInfo({.localBit = kAliceSeat,
+                              .seatBit = p.bit,
+                              .nicknameGbk = p.nicknameGbk,
+                              .account = p.account});
 }
 
 class ResultTest : public AppTest
