@@ -12,8 +12,9 @@ set(MORVASK_TEST_PROGRAM_TIMEOUT 1800 CACHE STRING
 # morvask_add_gtest(<name> SOURCES ... [LIBS ...] [QT] [TIMEOUT s] [ENVIRONMENT k=v ...]
 #                   [LABELS ...])
 # QT: link the test main that runs a QApplication on the offscreen platform.
+# SERIAL: run each test alone (real clicks on a shared machine need the processor to answer).
 function(morvask_add_gtest name)
-  cmake_parse_arguments(T "QT" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(T "QT;SERIAL" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT ${MORVASK_TEST_TIMEOUT})
   endif()
@@ -25,6 +26,10 @@ function(morvask_add_gtest name)
     target_link_libraries(${name} PRIVATE morvask_test_main)
   endif()
   set(env QT_QPA_PLATFORM=offscreen ${T_ENVIRONMENT})
+  set(serial FALSE)
+  if(T_SERIAL)
+    set(serial TRUE)
+  endif()
   if(MORVASK_SANITIZE)
     list(APPEND env
       "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
@@ -34,7 +39,8 @@ function(morvask_add_gtest name)
   if(MORVASK_TEST_PER_PROGRAM)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
-      TIMEOUT ${MORVASK_TEST_PROGRAM_TIMEOUT} ENVIRONMENT "${env}" LABELS "${T_LABELS}")
+      TIMEOUT ${MORVASK_TEST_PROGRAM_TIMEOUT} ENVIRONMENT "${env}" LABELS "${T_LABELS}"
+      RUN_SERIAL ${serial})
     return()
   endif()
   # gtest_discover_tests (CMake 3.25) unescapes the property list several times before it
@@ -45,7 +51,7 @@ function(morvask_add_gtest name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" LABELS "${labels}")
+    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" LABELS "${labels}" RUN_SERIAL ${serial})
 endfunction()
 
 # morvask_add_benchmark(<name> SOURCES ... [LIBS ...] [SMOKE_ARGS ...])
