@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace app_test {
 namespace {
@@ -85,7 +86,7 @@ public:
                                           QStringLiteral("1024x768x24"),
                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
             const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-            if (peers::WaitUntil([&] { return QFile::exists(socket); }, 5000))
+            if (peers::WaitUntil([&] { return QFile::exists(socket); }, 15000))
                 break;
             server_->kill();
             server_->waitForFinished(3000);
@@ -108,7 +109,7 @@ public:
                 xprop.waitForFinished(5000);
                 return xprop.readAllStandardOutput().contains("window id");
             },
-            5000);
+            15000);
     }
 
     const QString &Display() const { return display_; }
@@ -168,10 +169,15 @@ public:
     }
     // Moves the pointer there and clicks (a move to where the pointer already is never ends
     // under --sync, so the move and the click are separate).
+    bool MoveTo(QPoint at) const
+    {
+        return RunList(
+                   {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())})
+            .has_value();
+    }
     bool Click(QPoint at, int button = 1) const
     {
-        if (!RunList(
-                {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}))
+        if (!MoveTo(at))
             return false;
         peers::RunEventsFor(100);
         return RunList({QStringLiteral("click"), QString::number(button)}).has_value();
@@ -253,15 +259,22 @@ protected:
             5000));
         ASSERT_TRUE(x11.WaitForWindow(kTableCaption, true));
         table = x11.Window(kTableCaption);
-        origin = x11.Origin(table);
-        peers::RunEventsFor(500); // the window settles under the window manager
+        // The window manager may still place the frame: wait until the window stays put.
+        QPoint last = x11.Origin(table);
+        ASSERT_TRUE(peers::WaitUntil(
+            [&] {
+                peers::RunEventsFor(300);
+                const QPoint now = x11.Origin(table);
+                return std::exchange(last, now) == now;
+            },
+            10000));
     }
 
-    QPoint OnTable(QPoint p) const { return origin + p; }
+    // Read each time: a click must land where the window is now.
+    QPoint OnTable(QPoint p) const { return x11.Origin(table) + p; }
 
     X11Session x11;
     qulonglong table = 0;
-    QPoint origin;
 };
 
 TEST_F(InputX11Test, ScoreBoardStartAwayModeAndLeavingWithRealClicksAndKeys)
@@ -269,7 +282,13 @@ TEST_F(InputX11Test, ScoreBoardStartAwayModeAndLeavingWithRealClicksAndKeys)
     Seat();
     x11.Screenshot(QStringLiteral("01_seated"));
 
-    // The score board opens and closes from its button.
+    // The score board opens and closes from its button. The button's hover picture shows the
+    // client has the pointer over it before the press.
+    ASSERT_TRUE(x11.MoveTo(OnTable(kScoreBoardButton)));
+    ASSERT_TRUE(WaitForTrace(
+        TraceLine({QStringLiteral("picture"), QStringLiteral("AnNiu(5)"), QStringLiteral("163")}),
+        5000))
+        << Dump().toStdString();
     ASSERT_TRUE(x11.Click(OnTable(kScoreBoardButton)));
     ASSERT_TRUE(x11.WaitForWindow(QStringLiteral("战绩板"), true)) << Dump().toStdString();
     x11.Screenshot(QStringLiteral("02_score_board"));
