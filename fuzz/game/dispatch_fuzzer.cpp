@@ -40,6 +40,7 @@
 #include "state/data.h"
 #include "state/seats.h"
 #include "state/trick_state.h"
+#include "state/turn_plays.h"
 #include "table/layout_play_area.h"
 #include "table/layout_player_panels.h"
 #include "table/local_card_pictures.h"

@@ -14,6 +14,7 @@
 #include "rules/cards.h"
 #include "state/data.h"
 #include "state/seats.h"
+#include "state/turn_plays.h"
 #include "table/label_updates.h"
 #include "table/main_form.h"
 #include "table/picture_loader.h"

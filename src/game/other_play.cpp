@@ -10,6 +10,7 @@
 #include "state/data.h"
 #include "state/seats.h"
 #include "state/trick_state.h"
+#include "state/turn_plays.h"
 #include "table/hand_display.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"

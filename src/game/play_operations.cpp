@@ -14,6 +14,7 @@
 #include "state/data.h"
 #include "state/seats.h"
 #include "state/trick_state.h"
+#include "state/turn_plays.h"
 #include "table/local_card_pictures.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"

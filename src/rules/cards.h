@@ -1,7 +1,7 @@
 #pragma once
-// Cards, seats and plays: the encodings every part of the client shares, and the module-level
-// records of the readings of a selection and the play to beat. Plain data that lives for the
-// whole run; everything runs on the one UI thread. The seat records are in state/seats.h.
+// Cards and plays: the encodings every part of the client shares, and the table of readings that
+// play recognition fills. Plain data that lives for the whole run; everything runs on the one UI
+// thread. The seat records, the play to beat and the hint cycle are in state/.
 #include <array>
 #include <cstdint>
 
@@ -43,14 +43,3 @@ using HintReading = std::array<std::int32_t, kHintFields>;
 // The readings of the raised cards (play recognition).
 inline std::array<PlayReading, kPlayInfoRows> g_PlayInfo{};
 inline int g_nPlayInfoCount = 0;
-
-// The hint candidates of this turn.
-inline std::array<HintReading, kHintRows> g_HintList{};
-inline int g_nHintCount = 0;
-inline int g_nHintNext = 0;
-inline bool g_bHintDone = false;
-
-// The play to beat: the last play of another seat in the current trick.
-inline int g_vLastType = PlayNone;
-inline int g_nLastCount = 0;
-inline std::array<CardValue, 17> g_LastCards{};

@@ -17,6 +17,7 @@
 #include "state/player_info.h"
 #include "state/seats.h"
 #include "state/trick_state.h"
+#include "state/turn_plays.h"
 #include "table/layout_play_area.h"
 #include "table/layout_player_panels.h"
 #include "table/main_form.h"

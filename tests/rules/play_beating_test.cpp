@@ -1,4 +1,5 @@
 #include "rules/play_beating.h"
+#include "state/turn_plays.h"
 
 #include "card_notation.h"
 
