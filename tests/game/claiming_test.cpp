@@ -22,6 +22,7 @@
 #include "table/main_form.h"
 #include "table/picture_loader.h"
 #include "table/reset_table.h"
+#include "widget_input.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -77,18 +78,6 @@ InstructionBlock ClaimAnswer(int answer)
     b[kSeatByte] = kLocalSeat;
     b[11] = std::uint8_t(answer);
     return b;
-}
-
-// A left click as the system delivers it.
-void Click(QWidget *w)
-{
-    const QPointF at(w->rect().center());
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QApplication::sendEvent(w, &release);
 }
 
 QColor DigitsColour(const MainForm &f)

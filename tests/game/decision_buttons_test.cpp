@@ -8,6 +8,7 @@
 #include "state/seats.h"
 #include "table/main_form.h"
 #include "table/sound.h"
+#include "widget_input.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -15,18 +16,6 @@
 #include <vector>
 
 namespace {
-
-// A left click as the system delivers it.
-void Click(QWidget *w)
-{
-    const QPointF at(w->rect().center());
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QApplication::sendEvent(w, &release);
-}
 
 class DecisionButtons : public TableTest
 {

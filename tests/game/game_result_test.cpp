@@ -21,6 +21,7 @@
 #include "table/score_record.h"
 #include "table/sound_files.h"
 #include "table/table_state.h"
+#include "widget_input.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,14 +78,6 @@ InstructionBlock Result(const Seat &s)
     PutLe64(b, kResultSubtotalByte, s.amount);
     PutLe64(b, kResultFinalByte, s.amount);
     return b;
-}
-
-QStringList Lines(const QListWidget *list)
-{
-    QStringList lines;
-    for (int k = 0; k < list->count(); ++k)
-        lines << list->item(k)->text();
-    return lines;
 }
 
 class GameResult : public TableTest

@@ -10,6 +10,7 @@
 #include "state/data.h"
 #include "table/main_form.h"
 #include "table/score_form.h"
+#include "widget_input.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,14 +21,6 @@ namespace {
 
 using peers::CardCode;
 using namespace whole_hand;
-
-QStringList ListLines(const QListWidget *list)
-{
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
-}
 
 class WholeHandBoard : public TableTest
 {
@@ -78,7 +71,7 @@ TEST_F(WholeHandBoard, TheScoreBoardAfterAHandWithTwoBombs)
     ASSERT_NE(board, nullptr);
     ASSERT_TRUE(board->isVisible());
     for (std::size_t p = 0; p < 4; ++p) {
-        const QStringList lines = ListLines(board->State[p]);
+        const QStringList lines = Lines(board->State[p]);
         EXPECT_TRUE(lines.contains(QStringLiteral("3张J炸  ×2"))) << p;
         EXPECT_TRUE(lines.contains(QStringLiteral("4张Q炸  ×4"))) << p;
     }

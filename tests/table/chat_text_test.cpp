@@ -2,6 +2,7 @@
 #include "table/chat_text.h"
 #include "table/table_state.h"
 #include "table/talk_form.h"
+#include "widget_input.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -11,14 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QStringList Lines(const QListWidget &list)
-{
-    QStringList lines;
-    for (int k = 0; k < list.count(); ++k)
-        lines << list.item(k)->text();
-    return lines;
-}
 
 // n characters counting up from c: "abc..." or "中丮..." so every cut shows where it fell.
 QString Chars(int n, char16_t first = u'!')

@@ -15,6 +15,7 @@
 #include "blocks.h"
 #include "table_server.h"
 #include "wait.h"
+#include "widget_input.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -36,17 +37,6 @@ using testing_support::TraceOf;
 platform::WindowMessage SysCommand(std::uint32_t command)
 {
     return {platform::FrameKind::Send, platform::kWmSysCommand, command, 0};
-}
-
-void Click(QWidget *w)
-{
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QApplication::sendEvent(w, &release);
 }
 
 class MainFormTest : public testing::Test

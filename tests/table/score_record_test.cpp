@@ -4,6 +4,7 @@
 #include "table/score_record.h"
 #include "table/score_record_file.h"
 #include "trace_capture.h"
+#include "widget_input.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,14 +18,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QStringList Lines(const QListWidget *list)
-{
-    QStringList lines;
-    for (int k = 0; k < list->count(); ++k)
-        lines << list->item(k)->text();
-    return lines;
-}
 
 void Fill(QListWidget *list, const QStringList &lines)
 {

@@ -3,6 +3,7 @@
 #include "state/data.h"
 #include "table/main_form.h"
 #include "table/sound.h"
+#include "widget_input.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -13,17 +14,6 @@
 #include <memory>
 
 namespace {
-
-void Click(QWidget *w)
-{
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QApplication::sendEvent(w, &release);
-}
 
 class WindowEventsTest : public testing::Test
 {
