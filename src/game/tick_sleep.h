@@ -3,17 +3,15 @@
 // for the keep-alive and for what the window system or the server sends, instead of 20 times a
 // second.
 //
-// A tick ends asleep (its timer stopped) when TickHasWork is false. The tick is woken by the
-// event loop itself: while it sleeps, every aboutToBlock and every awake of the main thread's
-// event dispatcher asks TickHasWork again and starts the timer when it holds. Any work of the
-// tick is made by code that runs from the event loop (socket data or a state change, a click or
-// a key, a lobby message, a form timer, start-up), and the dispatcher emits one of the two
-// signals after every batch of events it delivers and before it blocks again: the unix
-// dispatcher emits awake at the start of each pass and aboutToBlock before its poll, the glib
-// one aboutToBlock before its iteration and awake after it, so the check runs on both (and on
-// every platform plugin) without waking the tick for events that leave it nothing to do. This
-// needs no wake call at the many places that arm a slot, and a place added later cannot forget
-// one.
+// A tick ends asleep (its timer stopped) when TickHasWork is false. The event loop itself wakes
+// it: while it sleeps, every aboutToBlock and every awake of the main thread's event dispatcher
+// asks TickHasWork again and starts the timer when it holds. All work of the tick is made by
+// code that the event loop runs (socket data or a state change, a click or a key, a lobby
+// message, a form timer, start-up), and the dispatchers we run on, glib's and the unix one (the
+// offscreen and xcb plugins use them or subclasses of them), emit one of the two signals between
+// a pass that delivered events and the next block. So no wake is needed at the many places that
+// arm a slot (a place added later cannot forget one), and events that leave the tick nothing to
+// do do not wake it. The wake starts the timer: the next tick comes one period later.
 class MainForm;
 
 // Whether a tick would find anything to do, now or by counting on: a slot armed (the receive
