@@ -151,6 +151,16 @@ TEST_F(TickSleep, ABlockArrivingOnTheSocketWakesTheTickAndIsDispatched)
     EXPECT_TRUE(ExecUntil([] { return g_ReconnectTag[0] == 8; }, 5000));
 }
 
+TEST_F(TickSleep, ALinkTheServerDropsWakesTheLinkWatch)
+{
+    LogIn();
+    ASSERT_TRUE(g_bCanReconnect);
+    server_.DropLink();
+    EXPECT_TRUE(ExecUntil([&] { return Form().frmReconnect.IsLoaded(); }, 5000));
+    EXPECT_FALSE(g_bLoggedIn);
+    EXPECT_GT(ticks_, 0);
+}
+
 TEST_F(TickSleep, AClickThatQueuesABlockGetsItSent)
 {
     LogIn();
