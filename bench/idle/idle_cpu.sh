@@ -3,7 +3,8 @@
 # starts the client on the offscreen platform (1280x1024 screen, framed window), and once the
 # client is logged in and waiting, the CPU time of the client, of an empty Qt window and of an
 # empty window with a 50 ms timer (the scheduler's rate) started beside it is read from /proc
-# over the same span. Prints each as a percentage of one core.
+# over the same span. Prints each as a percentage of one core. The scheduler's tick sleeps at
+# an idle table, so the client should cost less than the window with the 50 ms timer.
 #
 #   bench/idle/idle_cpu.sh [BUILD_DIR] [SECONDS]     (defaults: build, 30)
 #   IDLE_PERF=file also records a perf profile of the client over the span.
@@ -88,5 +89,5 @@ awk -v c="$((c1 - c0))" -v e="$((e1 - e0))" -v k="$((k1 - k0))" -v hz="$hz" -v t
   printf "  client at the table  %6.2f %% of a core (%d ticks)\n", 100 * c / hz / span, c
   printf "  empty Qt window      %6.2f %% of a core (%d ticks)\n", 100 * e / hz / span, e
   printf "  empty window, 50 ms  %6.2f %% of a core (%d ticks): an empty timer at the\n", 100 * k / hz / span, k
-  printf "                                 scheduler\x27s rate\n"
+  printf "                                 scheduler\x27s rate when it has work\n"
 }'

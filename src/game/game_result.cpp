@@ -188,10 +188,14 @@ void RestartResultCollection()
     ResultCount = 0;
 }
 
+bool ResultCollectionPending()
+{
+    return ResultCount > 0 && ResultCount < 4;
+}
+
 void ExpireStalledResult()
 {
-    if (ResultCount > 0 && ResultCount < 4 &&
-        platform::TickCountMs() - g_nResultBlockMs >= kResultStallMs)
+    if (ResultCollectionPending() && platform::TickCountMs() - g_nResultBlockMs >= kResultStallMs)
         RestartResultCollection();
 }
 

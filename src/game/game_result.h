@@ -35,3 +35,5 @@ void RestartResultCollection();
 // Called by the scheduler's tick: gives up a collection that has waited kResultStallMs for its
 // next block (on the millisecond clock).
 void ExpireStalledResult();
+// A collection has begun and not completed: ExpireStalledResult may yet give it up.
+bool ResultCollectionPending();

@@ -5,6 +5,7 @@
 #include "game/leave_guard.h"
 #include "game/lobby_link.h"
 #include "game/seat_change_display.h"
+#include "game/tick_sleep.h"
 #include "platform/clock.h"
 #include "platform/end_program.h"
 #include "platform/socket.h"
@@ -65,7 +66,7 @@ void SendLeaveTable()
     DisarmTableSlots();
     g_bOtherLeft = true;
     if (MainForm *form = g_MainForm) {
-        form->TimerBong->stop();
+        StopSchedulerTick(*form);
         form->TimerKeepAlive->stop();
         if (form->Winsock1->State() == platform::sckConnected) {
             form->Winsock1->SendData(leave.data(), leave.Bytes.size());
@@ -86,7 +87,7 @@ void ClearTableAfterLeave()
 
     MainForm *form = g_MainForm;
     if (form) {
-        form->TimerBong->stop();
+        StopSchedulerTick(*form);
         form->TimerKeepAlive->stop();
         form->TimerKeepAlive->setInterval(5000);
     }

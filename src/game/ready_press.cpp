@@ -5,6 +5,7 @@
 #include "game/lobby_link.h"
 #include "game/play_operations.h"
 #include "game/seat_change_display.h"
+#include "game/tick_sleep.h"
 #include "platform/end_program.h"
 #include "platform/socket.h"
 #include "platform/trace.h"
@@ -30,7 +31,7 @@ bool ReadyCanReachServer(const MainForm &form)
 void LeaveEndedTable(MainForm &form)
 {
     g_bOtherLeft = false;
-    form.TimerBong->stop();
+    StopSchedulerTick(form);
     if (OtherExitForm *notice = form.frmOtherExit.IfLoaded(); notice && notice->isVisible())
         form.frmOtherExit.Unload();
     ClearTableAndPlayers();

@@ -3,12 +3,13 @@
 #include "game/claim_answer.h"
 #include "game/dispatcher.h"
 #include "game/game_operations.h"
-#include "game/handler_guard.h"
 #include "game/game_result.h"
+#include "game/handler_guard.h"
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
 #include "game/scheduler_state.h"
 #include "game/seat_change_display.h"
+#include "game/tick_sleep.h"
 #include "platform/end_program.h"
 #include "platform/socket.h"
 #include "platform/waits.h"
@@ -340,7 +341,7 @@ void TimerBong_Timer()
         LinkWatch(*form);
 
     if ((form = g_MainForm))
-        form->TimerBong->start();
+        EndTick(*form);
 }
 
 void TimerKeepAlive_Timer()
@@ -363,4 +364,5 @@ void WireProtocolTimers()
     form->TimerBong->setInterval(kSchedulerIntervalMs);
     QObject::connect(form->TimerBong, &QTimer::timeout, form, &TimerBong_Timer);
     QObject::connect(form->TimerKeepAlive, &QTimer::timeout, form, &TimerKeepAlive_Timer);
+    WakeTickOnWork(*form);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The protocol's main loop: the 50 ms tick of TimerBong and the keep-alive of TimerKeepAlive,
 // both timers of the table window. A tick stops its own timer while it runs, so it never
-// overlaps another and nothing is sent or dispatched while something inside it waits; it
-// starts the timer again at its end, whatever happened inside.
+// overlaps another and nothing is sent or dispatched while something inside it waits. At its
+// end it starts the timer again whenever anything may need a further tick (tick_sleep.h:
+// TickHasWork); otherwise it sleeps, and the event loop starts the timer again as soon as an
+// event gives it work, so an idle table costs no wake-ups of its own.
 //
 // Per tick, in this order: the tick counts, the send slot (one queued block), the receive slot
 // (the silence watchdog and one received block), the login slot, the chat-button blink, the
@@ -21,11 +23,12 @@ inline constexpr unsigned kCountdownRed = 0xFF0000;
 inline constexpr unsigned kCountdownGreen = 0x00FF00;
 
 // One tick. A tick that fires inside another tick, or while a handler runs, only stops the
-// timer: the outer one starts it again at its end.
+// timer: the outer one starts it again (or sleeps) at its end.
 void TimerBong_Timer();
 
 // Queues the keep-alive (instruction 24 with the local seat); the server does not answer it.
 void TimerKeepAlive_Timer();
 
-// Connects the table window's TimerBong and TimerKeepAlive to the two handlers above.
+// Connects the table window's TimerBong and TimerKeepAlive to the two handlers above, and the
+// sleeping tick's wake to the event loop.
 void WireProtocolTimers();

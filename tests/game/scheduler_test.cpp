@@ -6,6 +6,7 @@
 #include "game/lobby_link.h"
 #include "game/scheduler.h"
 #include "game/scheduler_state.h"
+#include "game/tick_sleep.h"
 #include "platform/socket.h"
 #include "protocol/login_block.h"
 #include "protocol/receive.h"
@@ -153,7 +154,9 @@ TEST_F(Scheduler, FiveThousandSilentPassesLeaveTheTableAndRestoreTheLobby)
     // Showing the window minimised the lobby; the watchdog restores it.
     ASSERT_TRUE(Lobby().WaitFor(platform::kWmSysCommand, 2, true));
     EXPECT_EQ(Lobby().Messages().back().wParam, platform::kScRestore);
-    EXPECT_TRUE(Form().TimerBong->isActive()) << "the tick starts its timer again at its end";
+    // With the table left nothing is pending: the tick ends asleep.
+    EXPECT_FALSE(Form().TimerBong->isActive());
+    EXPECT_TRUE(TickAsleep());
 }
 
 TEST_F(Scheduler, SilenceWithoutTheLobbyWindowEndsTheProgram)
@@ -550,7 +553,7 @@ TEST_F(Scheduler, ALostLinkWithoutTheLobbyWindowEndsTheProgram)
 
 // --- The tick itself ---
 
-TEST_F(Scheduler, TheTickRestartsItsTimerAndCountsThatNothingResetsStopAtTheTop)
+TEST_F(Scheduler, AnIdleTickSleepsAndCountsThatNothingResetsStopAtTheTop)
 {
     g_TimerTicks[4] = INT_MAX - 1;
     g_TimerTicks[9] = INT_MAX - 1;
@@ -560,7 +563,8 @@ TEST_F(Scheduler, TheTickRestartsItsTimerAndCountsThatNothingResetsStopAtTheTop)
     EXPECT_EQ(g_TimerTicks[9], INT_MAX);
     EXPECT_EQ(g_TimerTicks[kSlotLinkWatch], INT_MAX);
     EXPECT_EQ(g_TimerTicks[8], 0) << "slot 8 is not counted";
-    EXPECT_TRUE(Form().TimerBong->isActive());
+    EXPECT_FALSE(Form().TimerBong->isActive()) << "nothing armed: the tick sleeps";
+    EXPECT_TRUE(TickAsleep());
 }
 
 TEST_F(Scheduler, TheKeepAliveQueuesInstruction24WithTheLocalSeat)
