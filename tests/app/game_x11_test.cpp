@@ -1,0 +1,279 @@
+// Whole hands against the table emulator with the real program on a private X server, the local
+// seat played only by real mouse clicks (xdotool): the start button, a claim button, and on
+// every play turn the hint button, then the play button or the pass button. A click is made
+// only once the client shows that button under the pointer (its hover picture), so the turn is
+// decided from what the player sees. No countdown may act for the player: every answer the
+// table timed is one a click sent, well inside its countdown. Both sides agree on every hand.
+#include "client_run.h"
+#include "client_texts.h"
+#include "table_agreement.h"
+#include "x11_app_test.h"
+
+#include "table_emulator.h"
+#include "wait.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+namespace app_test {
+namespace {
+
+// The hover pictures of the buttons the player clicks.
+struct Button
+{
+    QPoint at;
+    QString control;
+    int hoverPicture;
+};
+const Button kStart{kStartButton, QStringLiteral("AnNiu(2)"), -1}; // any picture of its own
+const Button kClaim{kClaimButton, QStringLiteral("btnJiaofen(0)"), 213};
+const Button kDecline{kDeclineButton, QStringLiteral("btnJiaofen(1)"), 215};
+const Button kPlay{kPlayButton, QStringLiteral("Operation(0)"), 179};
+const Button kHint{kHintButton, QStringLiteral("Operation(1)"), 182};
+const Button kPass{kPassButton, QStringLiteral("Operation(2)"), 185};
+
+// The countdowns a late answer would have run into: ready and claim 15 s, play 10 s. A click
+// answers in a few seconds even in the sanitizer build on a loaded machine.
+constexpr qint64 kPlayCountdownMs = 10000;
+constexpr qint64 kClaimCountdownMs = 15000;
+
+// What the player's clicks answered a turn with, in the order the table timed the answers.
+enum class Answer { Claim, Decline, Play, Pass, Ready };
+
+QString Joined(const std::vector<qint64> &values)
+{
+    QStringList texts;
+    for (const qint64 v : values)
+        texts << QString::number(v);
+    return texts.join(QLatin1Char(' '));
+}
+
+class GameX11Test : public X11AppTest
+{
+protected:
+    GameX11Test() : X11AppTest(QStringLiteral("game_x11")) {}
+
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cerr << "--- table log ---\n"
+                      << tableLog.join(QLatin1Char('\n')).toStdString() << "\n";
+        X11AppTest::TearDown();
+    }
+
+    void Seat(const peers::TableEmulator::Options &options)
+    {
+        emulator = std::make_unique<peers::TableEmulator>(options);
+        emulator->SetLog([this](const QString &l) { tableLog << l; });
+        ASSERT_TRUE(emulator->Listen());
+        PlayerLine line;
+        line.serverPort = emulator->Port();
+        StartClient(line.Text(), x11.ClientEnvironment());
+        ASSERT_TRUE(WaitForTrace(SysMsg(0, kLoggedInText), 20000)) << Dump().toStdString();
+        table = x11.WaitForSettledWindow(kTableCaption);
+        ASSERT_NE(table, 0u) << Dump().toStdString();
+    }
+
+    int HoverCount(const Button &b) const
+    {
+        const QString prefix = TraceLine({QStringLiteral("picture"), b.control, QString()});
+        const QString exact =
+            TraceLine({QStringLiteral("picture"), b.control, QString::number(b.hoverPicture)});
+        int n = 0;
+        for (const QString &l : Trace())
+            n += b.hoverPicture < 0 ? l.startsWith(prefix) : l == exact;
+        return n;
+    }
+
+    // Points at the button until the client shows its hover picture: the button is on the
+    // table and the client has the pointer over it. From the bare table each time, which gives
+    // every highlighted button its normal picture back.
+    bool Hover(const Button &b, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        do {
+            if (!x11.MoveTo(OnTable(kBareTable)))
+                return false;
+            peers::RunEventsFor(100);
+            const int before = HoverCount(b);
+            if (!x11.MoveTo(OnTable(b.at)))
+                return false;
+            if (peers::WaitUntil([&] { return HoverCount(b) > before; }, 800))
+                return true;
+        } while (t.elapsed() < timeoutMs && !emulator->Done());
+        return false;
+    }
+
+    std::size_t Answers() const { return emulator->AnswerTimes().size(); }
+    bool Answered(std::size_t before, int timeoutMs)
+    {
+        return peers::WaitUntil([&] { return Answers() > before; }, timeoutMs);
+    }
+
+    // The table's last line about the local seat's play.
+    QString LastLocalAction() const
+    {
+        const QString seat = QStringLiteral("seat %1 ").arg(emulator->Game().LocalSeat());
+        for (auto it = tableLog.crbegin(); it != tableLog.crend(); ++it)
+            if (it->startsWith(seat + QStringLiteral("plays")) ||
+                it->startsWith(seat + QStringLiteral("passes")))
+                return *it;
+        return {};
+    }
+
+    bool Press(const Button &b, int hoverTimeoutMs)
+    {
+        const std::size_t before = Answers();
+        if (!Hover(b, hoverTimeoutMs))
+            return false;
+        // Waiting for the button must not have let a countdown answer meanwhile.
+        EXPECT_EQ(Answers(), before) << "the table had its answer before the click";
+        return x11.Click(OnTable(b.at));
+    }
+
+    void ClaimTurn(bool claim)
+    {
+        const std::size_t before = Answers();
+        // The claim buttons come once the deal has flown in.
+        ASSERT_TRUE(Press(claim ? kClaim : kDecline, 12000)) << Dump().toStdString();
+        ASSERT_TRUE(Answered(before, 5000)) << Dump().toStdString();
+        answers.push_back(claim ? Answer::Claim : Answer::Decline);
+        if (++claimShots <= 1)
+            x11.Screenshot(QStringLiteral("claimed"));
+    }
+
+    // The hint, then play what it raised; pass when the client refuses the play. A hint that
+    // finds nothing to beat the table passes by itself.
+    void PlayTurn()
+    {
+        const std::size_t before = Answers();
+        ASSERT_TRUE(Press(kHint, 8000)) << Dump().toStdString();
+        if (Answered(before, 700)) {
+            EXPECT_TRUE(LastLocalAction().contains(QStringLiteral("passes"))) << "hint pass";
+            answers.push_back(Answer::Pass);
+            return;
+        }
+        if (++playShots == 2)
+            x11.Screenshot(QStringLiteral("hint_raised"));
+        if (Press(kPlay, 1500) && Answered(before, 2500)) {
+            EXPECT_TRUE(LastLocalAction().contains(QStringLiteral("plays")));
+            answers.push_back(Answer::Play);
+            if (playShots == 2)
+                x11.Screenshot(QStringLiteral("played"));
+            return;
+        }
+        ASSERT_EQ(Answers(), before) << "an answer came late";
+        ASSERT_TRUE(Press(kPass, 3000)) << "the play was refused on a lead\n"
+                                        << Dump().toStdString();
+        ASSERT_TRUE(Answered(before, 3000)) << Dump().toStdString();
+        EXPECT_TRUE(LastLocalAction().contains(QStringLiteral("passes")));
+        answers.push_back(Answer::Pass);
+    }
+
+    // The start button, once the player is asked to press it after a hand: pressed while the
+    // client still shows the hand's last plays, it does nothing.
+    void ReadyTurn(bool first)
+    {
+        ASSERT_FALSE(emulator->Game().LocalReady());
+        if (!first) {
+            ASSERT_TRUE(WaitForTrace(SysMsg(0, kContinueText), 10000, handsSeen))
+                << Dump().toStdString();
+            x11.Screenshot(QStringLiteral("result_%1").arg(handsSeen));
+        }
+        const std::size_t before = Answers();
+        ASSERT_TRUE(Press(kStart, 8000)) << Dump().toStdString();
+        ASSERT_TRUE(peers::WaitUntil(
+            [&] { return emulator->Done() || emulator->Game().LocalReady(); }, 5000))
+            << Dump().toStdString();
+        // The first ready is not a timed answer: the table did not ask for it.
+        if (!first) {
+            ASSERT_TRUE(Answered(before, 1000));
+            answers.push_back(Answer::Ready);
+        }
+    }
+
+    // Plays hands until the table is done, acting whenever the table waits for the local seat;
+    // the local seat claims on its first claim turn and declines after.
+    void PlayUntilDone(int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        const peers::TableGame &game = emulator->Game();
+        const int local = game.LocalSeat();
+        bool first = true;
+        int claimTurns = 0;
+        while (!emulator->Done() && !HasFatalFailure()) {
+            ASSERT_LT(t.elapsed(), timeoutMs) << Dump().toStdString();
+            using Phase = peers::TableGame::Phase;
+            if (game.CurrentPhase() == Phase::WaitingReady && !game.LocalReady() &&
+                (first || game.HandsFinished() > handsSeen)) {
+                if (!first)
+                    handsSeen = game.HandsFinished();
+                ReadyTurn(first);
+                first = false;
+            } else if (game.CurrentPhase() == Phase::Claiming && game.Turn() == local) {
+                ClaimTurn(claimTurns++ == 0);
+            } else if (game.CurrentPhase() == Phase::Playing && game.Turn() == local) {
+                PlayTurn();
+            } else {
+                peers::RunEventsFor(50);
+            }
+        }
+    }
+
+    std::unique_ptr<peers::TableEmulator> emulator;
+    QStringList tableLog;
+    std::vector<Answer> answers;
+    int handsSeen = 0;
+    int claimShots = 0;
+    int playShots = 0;
+};
+
+TEST_F(GameX11Test, TwoHandsPlayedByClicksAgreeOnBothSides)
+{
+    peers::TableEmulator::Options o;
+    o.game.seed = 7;
+    o.game.localSeat = 0; // asked first to claim in the first hand
+    o.hands = 2;
+    o.delayMs = 150;
+    Seat(o);
+    x11.Screenshot(QStringLiteral("seated"));
+    const int minimisedBefore = SysCommandCount(kScMinimize);
+
+    PlayUntilDone(150000);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(emulator->Errors().isEmpty()) << Dump().toStdString();
+    ASSERT_EQ(emulator->Hands().size(), 2u);
+    x11.Screenshot(QStringLiteral("done"));
+
+    // The first hand was the local seat's: it claimed and led.
+    EXPECT_EQ(emulator->Hands().front().vexar, emulator->Game().LocalSeat());
+    ASSERT_FALSE(answers.empty());
+    EXPECT_EQ(answers.front(), Answer::Claim);
+    EXPECT_NE(std::count(answers.begin(), answers.end(), Answer::Play), 0);
+
+    // Every answer the table timed was one of the clicks, each well inside its countdown.
+    const std::vector<qint64> &times = emulator->AnswerTimes();
+    ASSERT_EQ(times.size(), answers.size());
+    RecordProperty("answer_times_ms", Joined(times).toStdString());
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        const bool play = answers[i] == Answer::Play || answers[i] == Answer::Pass;
+        EXPECT_LT(times[i], (play ? kPlayCountdownMs : kClaimCountdownMs) * 7 / 10)
+            << "answer " << i;
+    }
+    // Two play countdowns running out would have put the player in away mode.
+    EXPECT_EQ(SysCommandCount(kScMinimize), minimisedBefore);
+    EXPECT_EQ(TraceCount(TraceLine({QStringLiteral("window"), QStringLiteral("minimized")})), 0);
+
+    ExpectBothSidesAgree(dir.filePath(QStringLiteral("data/morvask/info.qdx")), *emulator);
+}
+
+} // namespace
+} // namespace app_test
