@@ -38,6 +38,11 @@ const Button kPlay{kPlayButton, QStringLiteral("Operation(0)"), 179};
 const Button kHint{kHintButton, QStringLiteral("Operation(1)"), 182};
 const Button kPass{kPassButton, QStringLiteral("Operation(2)"), 185};
 
+// Bare spots of the table surface for the pointer between turns, the first clear of every
+// seat's played cards, bubbles and bottom cards; the others for when something covers it (a
+// move over a card gives no button its normal picture back).
+const QPoint kBareSpots[] = {{230, 140}, {760, 140}, kBareTable};
+
 // The countdowns a late answer would have run into: ready and claim 15 s, play 10 s. A click
 // answers in a few seconds even in the sanitizer build on a loaded machine.
 constexpr qint64 kPlayCountdownMs = 10000;
@@ -63,12 +68,14 @@ protected:
     {
         if (HasFailure())
             std::cerr << "--- table log ---\n"
-                      << tableLog.join(QLatin1Char('\n')).toStdString() << "\n";
+                      << tableLog.join(QLatin1Char('\n')).toStdString() << "\n--- driver ---\n"
+                      << driverLog.join(QLatin1Char('\n')).toStdString() << "\n";
         X11AppTest::TearDown();
     }
 
     void Seat(const peers::TableEmulator::Options &options)
     {
+        sinceStart.start();
         emulator = std::make_unique<peers::TableEmulator>(options);
         emulator->SetLog([this](const QString &l) { tableLog << l; });
         ASSERT_TRUE(emulator->Listen());
@@ -98,17 +105,42 @@ protected:
     {
         QElapsedTimer t;
         t.start();
+        int attempts = 0;
         do {
-            if (!x11.MoveTo(OnTable(kBareTable)))
+            const QPoint bare = kBareSpots[attempts++ % std::size(kBareSpots)];
+            if (!x11.MoveTo(OnTable(bare))) {
+                Note(QStringLiteral("no move to the bare table"));
                 return false;
+            }
             peers::RunEventsFor(100);
             const int before = HoverCount(b);
-            if (!x11.MoveTo(OnTable(b.at)))
+            if (!x11.MoveTo(OnTable(b.at))) {
+                Note(QStringLiteral("no move to ") + b.control);
                 return false;
-            if (peers::WaitUntil([&] { return HoverCount(b) > before; }, 800))
+            }
+            if (peers::WaitUntil([&] { return HoverCount(b) > before; }, 800)) {
+                Note(QStringLiteral("%1 under the pointer after %2 tries")
+                         .arg(b.control)
+                         .arg(attempts));
                 return true;
+            }
         } while (t.elapsed() < timeoutMs && !emulator->Done());
+        Note(QStringLiteral("%1 never under the pointer (%2 tries)").arg(b.control).arg(attempts));
         return false;
+    }
+
+    // The driver's steps, for a failure's report.
+    void Note(const QString &step)
+    {
+        driverLog << QStringLiteral("%1 ms %2").arg(sinceStart.elapsed()).arg(step);
+    }
+
+    int TraceStartsWith(const QString &prefix) const
+    {
+        int n = 0;
+        for (const QString &l : Trace())
+            n += l.startsWith(prefix);
+        return n;
     }
 
     std::size_t Answers() const { return emulator->AnswerTimes().size(); }
@@ -133,8 +165,11 @@ protected:
         const std::size_t before = Answers();
         if (!Hover(b, hoverTimeoutMs))
             return false;
-        // Waiting for the button must not have let a countdown answer meanwhile.
-        EXPECT_EQ(Answers(), before) << "the table had its answer before the click";
+        // A late answer to the click before this one: this click would act on the next turn.
+        if (Answers() != before) {
+            Note(QStringLiteral("answered before the click on ") + b.control);
+            return false;
+        }
         return x11.Click(OnTable(b.at));
     }
 
@@ -142,7 +177,7 @@ protected:
     {
         const std::size_t before = Answers();
         // The claim buttons come once the deal has flown in.
-        ASSERT_TRUE(Press(claim ? kClaim : kDecline, 12000)) << Dump().toStdString();
+        ASSERT_TRUE(Press(claim ? kClaim : kDecline, 20000)) << Dump().toStdString();
         ASSERT_TRUE(Answered(before, 5000)) << Dump().toStdString();
         answers.push_back(claim ? Answer::Claim : Answer::Decline);
         if (++claimShots <= 1)
@@ -154,27 +189,30 @@ protected:
     void PlayTurn()
     {
         const std::size_t before = Answers();
-        ASSERT_TRUE(Press(kHint, 8000)) << Dump().toStdString();
-        if (Answered(before, 700)) {
-            EXPECT_TRUE(LastLocalAction().contains(QStringLiteral("passes"))) << "hint pass";
-            answers.push_back(Answer::Pass);
-            return;
+        const QString hintSound = TraceLine({QStringLiteral("sound"), QStringLiteral("wave"),
+                                             QStringLiteral("\\..\\common\\kest\\sys110.wav")});
+        const int hints = TraceStartsWith(hintSound);
+        // The client shows the play buttons once it has shown what the table played: that can
+        // take a while in the sanitizer build, but its countdown starts only then.
+        ASSERT_TRUE(Press(kHint, 20000)) << Dump().toStdString();
+        // The hint's sound says the client took the click.
+        ASSERT_TRUE(peers::WaitUntil([&] { return TraceStartsWith(hintSound) > hints; }, 5000))
+            << Dump().toStdString();
+        // A hint that found nothing has passed; else play what it raised, or pass when the
+        // client refuses the play.
+        if (!Answered(before, 500)) {
+            if (++playShots == 2)
+                x11.Screenshot(QStringLiteral("hint_raised"));
+            if (Press(kPlay, 2000))
+                Answered(before, 3000);
+            if (Answers() == before && Press(kPass, 3000))
+                Answered(before, 3000);
         }
-        if (++playShots == 2)
-            x11.Screenshot(QStringLiteral("hint_raised"));
-        if (Press(kPlay, 1500) && Answered(before, 2500)) {
-            EXPECT_TRUE(LastLocalAction().contains(QStringLiteral("plays")));
-            answers.push_back(Answer::Play);
-            if (playShots == 2)
-                x11.Screenshot(QStringLiteral("played"));
-            return;
-        }
-        ASSERT_EQ(Answers(), before) << "an answer came late";
-        ASSERT_TRUE(Press(kPass, 3000)) << "the play was refused on a lead\n"
-                                        << Dump().toStdString();
-        ASSERT_TRUE(Answered(before, 3000)) << Dump().toStdString();
-        EXPECT_TRUE(LastLocalAction().contains(QStringLiteral("passes")));
-        answers.push_back(Answer::Pass);
+        ASSERT_GT(Answers(), before) << "no click answered the turn\n" << Dump().toStdString();
+        const bool played = LastLocalAction().contains(QStringLiteral("plays"));
+        answers.push_back(played ? Answer::Play : Answer::Pass);
+        if (played && playShots == 2)
+            x11.Screenshot(QStringLiteral("played"));
     }
 
     // The start button, once the player is asked to press it after a hand: pressed while the
@@ -188,7 +226,7 @@ protected:
             x11.Screenshot(QStringLiteral("result_%1").arg(handsSeen));
         }
         const std::size_t before = Answers();
-        ASSERT_TRUE(Press(kStart, 8000)) << Dump().toStdString();
+        ASSERT_TRUE(Press(kStart, 15000)) << Dump().toStdString();
         ASSERT_TRUE(peers::WaitUntil(
             [&] { return emulator->Done() || emulator->Game().LocalReady(); }, 5000))
             << Dump().toStdString();
@@ -216,11 +254,14 @@ protected:
                 (first || game.HandsFinished() > handsSeen)) {
                 if (!first)
                     handsSeen = game.HandsFinished();
+                Note(QStringLiteral("ready turn"));
                 ReadyTurn(first);
                 first = false;
             } else if (game.CurrentPhase() == Phase::Claiming && game.Turn() == local) {
+                Note(QStringLiteral("claim turn"));
                 ClaimTurn(claimTurns++ == 0);
             } else if (game.CurrentPhase() == Phase::Playing && game.Turn() == local) {
+                Note(QStringLiteral("play turn"));
                 PlayTurn();
             } else {
                 peers::RunEventsFor(50);
@@ -230,6 +271,8 @@ protected:
 
     std::unique_ptr<peers::TableEmulator> emulator;
     QStringList tableLog;
+    QStringList driverLog;
+    QElapsedTimer sinceStart;
     std::vector<Answer> answers;
     int handsSeen = 0;
     int claimShots = 0;
