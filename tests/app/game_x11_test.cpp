@@ -296,11 +296,14 @@ TEST_F(GameX11Test, TwoHandsPlayedByClicksAgreeOnBothSides)
     ASSERT_EQ(emulator->Hands().size(), 2u);
     x11.Screenshot(QStringLiteral("done"));
 
-    // The first hand was the local seat's: it claimed and led.
+    // The first hand was the local seat's: it claimed and led. In the second, asked after a
+    // computer seat that declined, it declined.
     EXPECT_EQ(emulator->Hands().front().vexar, emulator->Game().LocalSeat());
-    ASSERT_FALSE(answers.empty());
-    EXPECT_EQ(answers.front(), Answer::Claim);
-    EXPECT_NE(std::count(answers.begin(), answers.end(), Answer::Play), 0);
+    ASSERT_GE(answers.size(), 2u);
+    EXPECT_EQ(answers[0], Answer::Claim);
+    EXPECT_EQ(answers[1], Answer::Play) << "the lead";
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), Answer::Decline), 1);
+    EXPECT_NE(std::count(answers.begin(), answers.end(), Answer::Pass), 0);
 
     // Every answer the table timed was one of the clicks, each well inside its countdown.
     const std::vector<qint64> &times = emulator->AnswerTimes();
