@@ -4,49 +4,19 @@
 // build folder.
 #include "client_run.h"
 #include "client_texts.h"
+#include "x11_app_test.h"
 
 #include "blocks.h"
 #include "wait.h"
 
-#include <QDir>
-#include <QFile>
 #include <QPoint>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
-
-#include <memory>
-#include <optional>
-#include <utility>
 
 namespace app_test {
 namespace {
 
 constexpr int kLocalSeat = 4;
-
-// Centres of the bottom bar's buttons on the table surface of the 1024x768 design.
-const QPoint kStartButton(718 + 30, 699 + 15);
-const QPoint kScoreBoardButton(648 + 30, 731 + 15);
-// A bare spot of the table surface.
-const QPoint kBareTable(300, 330);
-// The play, hint and pass buttons (60x40 from (400, 470), each 1.3 widths right of the last).
-const QPoint kPlayButton(400 + 30, 470 + 20);
-const QPoint kHintButton(478 + 30, 470 + 20);
-const QPoint kPassButton(556 + 30, 470 + 20);
-// The visible strip of hand card i of 12: Left = 500 - (12 x 0.11 + 0.39) x 90 + i x 0.22 x 90,
-// Top 565.
-QPoint HandCard(int i)
-{
-    return {int(500 - (12 * 0.11 + 0.39) * 90 + i * 0.22 * 90 + 8), 565 + 60};
-}
-// The exit confirmation's leave button, inside the dialog.
-const QPoint kLeaveButton(45 + 32, 100 + 15);
-
-QString Tool(const char *name)
-{
-    return QStandardPaths::findExecutable(QString::fromLatin1(name));
-}
 
 QByteArray LocalPlayerBlock()
 {
@@ -57,150 +27,6 @@ QByteArray LocalPlayerBlock()
                               .coins = 19999,
                               .account = "alice"});
 }
-
-// A private X server with a window manager, and the tools that act on it.
-class X11Session
-{
-public:
-    ~X11Session()
-    {
-        for (QProcess *p : {wm_.get(), server_.get()}) {
-            if (p && p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(3000)) {
-                    p->kill();
-                    p->waitForFinished(3000);
-                }
-            }
-        }
-    }
-
-    bool Start()
-    {
-        for (int n = 140; n < 200; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            display_ = QStringLiteral(":%1").arg(n);
-            server_ = std::make_unique<QProcess>();
-            server_->start(Tool("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"),
-                                          QStringLiteral("1024x768x24"),
-                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-            if (peers::WaitUntil([&] { return QFile::exists(socket); }, 15000))
-                break;
-            server_->kill();
-            server_->waitForFinished(3000);
-            server_.reset();
-        }
-        if (!server_)
-            return false;
-        wm_ = std::make_unique<QProcess>();
-        wm_->setProcessEnvironment(Environment());
-        wm_->start(Tool("openbox"), {});
-        if (!wm_->waitForStarted(5000))
-            return false;
-        // The window manager owns the screen once it has set its supporting window.
-        QProcess xprop;
-        xprop.setProcessEnvironment(Environment());
-        return peers::WaitUntil(
-            [&] {
-                xprop.start(QStringLiteral("xprop"),
-                            {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-                xprop.waitForFinished(5000);
-                return xprop.readAllStandardOutput().contains("window id");
-            },
-            15000);
-    }
-
-    const QString &Display() const { return display_; }
-
-    QProcessEnvironment Environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display_);
-        return env;
-    }
-
-    // Runs xdotool; its output when it succeeded.
-    std::optional<QString> Run(std::initializer_list<const char *> args) const
-    {
-        QStringList list;
-        for (const char *a : args)
-            list << QString::fromUtf8(a);
-        return RunList(list);
-    }
-    std::optional<QString> RunList(const QStringList &args) const
-    {
-        QProcess xdotool;
-        xdotool.setProcessEnvironment(Environment());
-        xdotool.start(Tool("xdotool"), args);
-        if (!xdotool.waitForFinished(10000) || xdotool.exitCode() != 0)
-            return std::nullopt;
-        return QString::fromLocal8Bit(xdotool.readAllStandardOutput()).trimmed();
-    }
-
-    // The visible top-level window with this title (Qt may add the program's name), or 0.
-    qulonglong Window(const QString &title) const
-    {
-        const auto found =
-            RunList({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                     QStringLiteral("--name"), QStringLiteral("^%1( — .*)?$").arg(title)});
-        return found ? found->section(QLatin1Char('\n'), 0, 0).toULongLong() : 0;
-    }
-    bool WaitForWindow(const QString &title, bool shown, int timeoutMs = 8000) const
-    {
-        return peers::WaitUntil([&] { return (Window(title) != 0) == shown; }, timeoutMs);
-    }
-    // The window's position on the screen.
-    QPoint Origin(qulonglong window) const
-    {
-        const auto shell = RunList({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-                                    QString::number(window)});
-        QPoint at;
-        if (!shell)
-            return at;
-        for (const QString &line : shell->split(QLatin1Char('\n'))) {
-            if (line.startsWith(QLatin1String("X=")))
-                at.setX(line.mid(2).toInt());
-            else if (line.startsWith(QLatin1String("Y=")))
-                at.setY(line.mid(2).toInt());
-        }
-        return at;
-    }
-    // Moves the pointer there and clicks (a move to where the pointer already is never ends
-    // under --sync, so the move and the click are separate).
-    bool MoveTo(QPoint at) const
-    {
-        return RunList(
-                   {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())})
-            .has_value();
-    }
-    bool Click(QPoint at, int button = 1) const
-    {
-        if (!MoveTo(at))
-            return false;
-        peers::RunEventsFor(100);
-        return RunList({QStringLiteral("click"), QString::number(button)}).has_value();
-    }
-    bool Key(const char *key) const { return Run({"key", "--clearmodifiers", key}).has_value(); }
-
-    void Screenshot(const QString &name) const
-    {
-        const QString dir = QStringLiteral(MORVASK_SCREENSHOT_DIR);
-        QDir().mkpath(dir);
-        QProcess import;
-        import.setProcessEnvironment(Environment());
-        import.start(QStringLiteral("import"),
-                     {QStringLiteral("-window"), QStringLiteral("root"),
-                      QDir(dir).filePath(QStringLiteral("input_x11_%1.png").arg(name))});
-        import.waitForFinished(10000);
-    }
-
-private:
-    QString display_;
-    std::unique_ptr<QProcess> server_;
-    std::unique_ptr<QProcess> wm_;
-};
 
 QByteArray Cards(QByteArray block, int offset, const std::vector<std::uint32_t> &cards)
 {
@@ -227,18 +53,10 @@ QByteArray Report(int actor, int next, int action, int trick, int type = 0,
                  20, cards);
 }
 
-class InputX11Test : public AppTest
+class InputX11Test : public X11AppTest
 {
 protected:
-    void SetUp() override
-    {
-        for (const char *tool : {"Xvfb", "xdotool", "openbox", "import", "xprop"}) {
-            if (Tool(tool).isEmpty())
-                GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs it)";
-        }
-        AppTest::SetUp();
-        ASSERT_TRUE(x11.Start()) << "no private X server";
-    }
+    InputX11Test() : X11AppTest(QStringLiteral("input_x11")) {}
 
     // Logs in, seats the local player and finds the table window.
     void Seat()
@@ -246,35 +64,15 @@ protected:
         server.SetAcceptLogin(true);
         PlayerLine line;
         line.serverPort = server.Port();
-        // In the sanitizer build, no strict string checks for the client on X: libxkbcommon-x11
-        // gives strndup a name without a terminator and its length.
-        StartClient(line.Text(), {{QStringLiteral("DISPLAY"), x11.Display()},
-                                  {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
-                                  {QStringLiteral("ASAN_OPTIONS"),
-                                   QStringLiteral("detect_leaks=1:abort_on_error=0")}});
+        StartClient(line.Text(), x11.ClientEnvironment());
         ASSERT_TRUE(WaitForTrace(SysMsg(0, kLoggedInText), 15000)) << Dump().toStdString();
         ASSERT_TRUE(server.Send(LocalPlayerBlock()));
         ASSERT_TRUE(WaitForTrace(
             TraceLine({QStringLiteral("picture"), QStringLiteral("Tou(0)"), QStringLiteral("242")}),
             5000));
-        ASSERT_TRUE(x11.WaitForWindow(kTableCaption, true));
-        table = x11.Window(kTableCaption);
-        // The window manager may still place the frame: wait until the window stays put.
-        QPoint last = x11.Origin(table);
-        ASSERT_TRUE(peers::WaitUntil(
-            [&] {
-                peers::RunEventsFor(300);
-                const QPoint now = x11.Origin(table);
-                return std::exchange(last, now) == now;
-            },
-            10000));
+        table = x11.WaitForSettledWindow(kTableCaption);
+        ASSERT_NE(table, 0u);
     }
-
-    // Read each time: a click must land where the window is now.
-    QPoint OnTable(QPoint p) const { return x11.Origin(table) + p; }
-
-    X11Session x11;
-    qulonglong table = 0;
 };
 
 TEST_F(InputX11Test, ScoreBoardStartAwayModeAndLeavingWithRealClicksAndKeys)

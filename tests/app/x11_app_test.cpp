@@ -1,0 +1,16 @@
+#include "x11_app_test.h"
+
+namespace app_test {
+
+X11AppTest::X11AppTest(const QString &screenshotPrefix) : x11(screenshotPrefix) {}
+
+void X11AppTest::SetUp()
+{
+    if (const QString missing = X11Session::MissingTool(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString()
+                     << " is not installed (scripts/install-deps installs it)";
+    AppTest::SetUp();
+    ASSERT_TRUE(x11.Start()) << "no private X server";
+}
+
+} // namespace app_test
