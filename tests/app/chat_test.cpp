@@ -81,7 +81,8 @@ TEST_F(ChatLines, LinesOfOthersAndTheOwnEchoReachHistoryStripAndButton)
     ASSERT_TRUE(WaitForTrace(TraceLine({QStringLiteral("chat"), whisper}), 5000))
         << Dump().toStdString();
     EXPECT_EQ(TraceCount(TraceLine({QStringLiteral("chat"), own})), 1);
-    // The strip holds the last two lines, the newest below.
+    // The strip holds the last two lines, the newest below (traced just after the chat line).
+    EXPECT_TRUE(WaitForTrace(SysMsg(1, whisper), 1000));
     EXPECT_EQ(TraceCount(SysMsg(0, own)), 1);
     EXPECT_EQ(TraceCount(SysMsg(1, whisper)), 1);
     EXPECT_TRUE(ClientRunning());
