@@ -27,6 +27,7 @@
 #include "table/sound_files.h"
 #include "table_server.h"
 #include "wait.h"
+#include "widget_input.h"
 
 #include <QApplication>
 #include <QDir>
@@ -144,17 +145,6 @@ protected:
     {
         return Form().Operation[std::size_t(k)]->isVisible() &&
                Form().Operation[std::size_t(k)]->isEnabled();
-    }
-    // A real press and release on the control, as a mouse click delivers them.
-    static void Click(QWidget *w)
-    {
-        const QPointF at(w->width() / 2.0, w->height() / 2.0);
-        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &press);
-        QApplication::sendEvent(w, &release);
     }
     // The local hand, slot i shown by cardImage0(i) on the hand line, with `raised` raised.
     void DealLocal(const std::vector<std::uint32_t> &cards, std::vector<int> raised = {})
