@@ -1,5 +1,6 @@
 // The seat result (instruction 9): every block stops the turn's clock and clears the score
-// board; the fourth of a hand shows the result (game_result.h).
+// board; the fourth of a hand shows the result (game_result.h). A result also ends a claim
+// turn still open: its countdown would otherwise answer for the player after the hand.
 #include "game/game_result.h"
 #include "game/instruction_handlers.h"
 #include "protocol/receive.h"
@@ -21,6 +22,12 @@ void HandleSeatResult(InstructionBlock &msg)
     }
     g_TimerOn[kSlotPlayCountdown] = false;
     g_TimerTicks[kSlotPlayCountdown] = 0;
+    g_bBidding = false;
+    g_nBidTick = 0;
+    if (MainForm *form = g_MainForm) {
+        for (ImageControl *button : form->btnJiaofen)
+            button->hide();
+    }
     g_bAlarmGif = false;
     ShowGameResult(msg);
     g_nPlayerCount = 0;

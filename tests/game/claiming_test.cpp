@@ -410,6 +410,22 @@ TEST_F(Claiming, TheClaimButtonsAnswerByteForByteOnlyOnTheLocalTurn)
     f.trmForUc->stop();
 }
 
+TEST_F(Claiming, AResultEndsAnOpenClaimTurnSoNothingIsAnsweredAfterIt)
+{
+    MainForm &f = Form();
+    InstructionBlock turn = Block(peers::BidTurn(kLocalSeat));
+    HandleInstruction(turn);
+    f.trmForUc->stop();
+    ASSERT_TRUE(f.btnJiaofen[0]->isVisible());
+    InstructionBlock result = Block(peers::SeatResult({.seatBit = 1}));
+    HandleInstruction(result);
+    EXPECT_FALSE(g_bBidding);
+    EXPECT_FALSE(f.btnJiaofen[0]->isVisible());
+    Tick(20 * 20);
+    btnJiaofen_Click(0);
+    EXPECT_TRUE(TakeQueuedBlocks().empty()) << "no claim answer once the hand has a result";
+}
+
 TEST_F(Claiming, TheCountdownDeclinesForTheLocalTurnAfterSixteenSeconds)
 {
     MainForm &f = Form();
