@@ -11,6 +11,7 @@
 #include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"
+#include "scoped_data_home.h"
 #include "state/data.h"
 #include "state/player_info.h"
 #include "state/seats.h"
@@ -27,7 +28,6 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdint>
@@ -87,8 +87,6 @@ protected:
     {
         TableTest::SetUp();
         ASSERT_TRUE(home_.isValid());
-        savedHome_ = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home_.path()));
         g_Seats[0].SeatBit = 1; // seat bits 1, 2, 4, 8 are screen positions 0, 1, 2, 3
         g_bLoggedIn = true;
         g_bInGame = true;
@@ -109,7 +107,6 @@ protected:
     void TearDown() override
     {
         platform::SetTickSourceForTesting(nullptr);
-        qputenv("XDG_DATA_HOME", savedHome_);
         g_sWealthText.clear();
         g_Bombs = {};
         g_nVexarPos = 0;
@@ -135,8 +132,7 @@ protected:
     ScoreForm &Score() { return *Form().Score; }
     HeroForm &Hero() { return *Form().Hero; }
 
-    QTemporaryDir home_;
-    QByteArray savedHome_;
+    ScopedDataHome home_;
 };
 
 // --- Collecting the four blocks ---

@@ -12,6 +12,7 @@
 #include "protocol/ring_buffers.h"
 #include "protocol/send.h"
 #include "protocol/timer_slots.h"
+#include "scoped_data_home.h"
 #include "state/connection_settings.h"
 #include "state/data.h"
 #include "state/player_info.h"
@@ -27,7 +28,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -140,10 +140,8 @@ TEST_F(Leave, WithTheLinkDownNothingIsSentButTheWaitIsKept)
 
 TEST_F(Leave, TheCleanUpEmptiesTheTable)
 {
-    QTemporaryDir dataHome;
+    const ScopedDataHome dataHome;
     ASSERT_TRUE(dataHome.isValid());
-    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(ScoreRecordPath()).path()));
     QFile record(ScoreRecordPath());
     ASSERT_TRUE(record.open(QIODevice::WriteOnly));
@@ -233,7 +231,6 @@ TEST_F(Leave, TheCleanUpEmptiesTheTable)
     EXPECT_FALSE(Form().frmExit.IsLoaded());
     EXPECT_FALSE(Form().frmOtherExit.IsLoaded());
     EXPECT_FALSE(QFile::exists(ScoreRecordPath()));
-    qputenv("XDG_DATA_HOME", savedDataHome);
     EXPECT_TRUE(Form().isMinimized());
     const auto pictures = trace_.Events(QStringLiteral("picture"), QStringLiteral("AnNiu(2)"));
     ASSERT_FALSE(pictures.empty());

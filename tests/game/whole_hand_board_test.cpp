@@ -7,6 +7,7 @@
 #include "blocks.h"
 
 #include "game/dispatcher.h"
+#include "scoped_data_home.h"
 #include "state/data.h"
 #include "table/main_form.h"
 #include "table/score_form.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -29,23 +29,15 @@ protected:
     {
         TableTest::SetUp();
         ASSERT_TRUE(home_.isValid());
-        savedHome_ = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home_.path()));
         g_bLoggedIn = true;
         Form().show();
-    }
-    void TearDown() override
-    {
-        qputenv("XDG_DATA_HOME", savedHome_);
-        TableTest::TearDown();
     }
     void Dispatch(const QByteArray &bytes)
     {
         InstructionBlock b = FromBytes(bytes);
         HandleInstruction(b);
     }
-    QTemporaryDir home_;
-    QByteArray savedHome_;
+    ScopedDataHome home_;
 };
 
 TEST_F(WholeHandBoard, TheScoreBoardAfterAHandWithTwoBombs)

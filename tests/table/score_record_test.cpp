@@ -1,4 +1,5 @@
 #include "platform/gbk_text.h"
+#include "scoped_data_home.h"
 #include "state/data.h"
 #include "table/score_form.h"
 #include "table/score_record.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -32,17 +32,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home_.isValid());
-        saved_ = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home_.path()));
         folder_ = home_.filePath(QCoreApplication::applicationName());
         for (std::size_t i = 0; i < 4; ++i)
             g_SeatProfile[i] = {QStringLiteral("玩家%1").arg(i), QString::number(10 + i)};
     }
-    void TearDown() override
-    {
-        qputenv("XDG_DATA_HOME", saved_);
-        g_SeatProfile = {};
-    }
+    void TearDown() override { g_SeatProfile = {}; }
 
     QString File() const { return folder_ + QStringLiteral("/info.qdx"); }
 
@@ -60,8 +54,7 @@ protected:
         f.write(bytes);
     }
 
-    QTemporaryDir home_;
-    QByteArray saved_;
+    ScopedDataHome home_;
     QString folder_;
     ScoreForm score_{nullptr};
 };
