@@ -6,6 +6,7 @@
 #include "platform/window_listener.h"
 #include "state/data.h"
 #include "table/sound.h"
+#include "table/speak_box.h"
 #include "table/window_procedure.h"
 
 #include <QApplication>
@@ -18,10 +19,8 @@ namespace {
 void UnloadSpeechBubbles()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->windowTitle() == QLatin1String("speakbox")) {
-            w->hide();
-            w->deleteLater();
-        }
+        if (w->windowTitle() == QLatin1String("speakbox"))
+            UnloadSpeakBox(w);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "state/trick_state.h"
 #include "table/layout_units.h"
 #include "table/main_form.h"
+#include "table/speak_box.h"
 
 #include <QApplication>
 
@@ -31,10 +32,8 @@ bool IsSpeechBubbleTag(const QString &tag)
 void CloseSpeechBubbles()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (IsSpeechBubbleTag(w->property("Tag").toString())) {
-            w->hide();
-            w->deleteLater();
-        }
+        if (IsSpeechBubbleTag(w->property("Tag").toString()))
+            UnloadSpeakBox(w);
     }
 }
 

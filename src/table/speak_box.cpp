@@ -45,6 +45,14 @@ QString TagOf(int seat)
     return QString::number(seat) + QStringLiteral("speak");
 }
 
+// Set on a bubble window whose deletion waits for the event loop.
+constexpr char kUnloading[] = "speakBoxUnloading";
+
+bool BeingUnloaded(const QWidget *window)
+{
+    return window->property(kUnloading).toBool();
+}
+
 } // namespace
 
 SpeakBoxForm::SpeakBoxForm(QWidget *owner) : QWidget(owner)
@@ -173,7 +181,8 @@ SpeakBoxForm *FindSpeakBox(int seat)
 {
     const QString tag = TagOf(seat);
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<SpeakBoxForm *>(w); box && box->Tag() == tag)
+        if (auto *box = qobject_cast<SpeakBoxForm *>(w);
+            box && box->Tag() == tag && !BeingUnloaded(box))
             return box;
     }
     return nullptr;
@@ -183,7 +192,7 @@ bool CreateSpeakBox(SpeakBoxForm &frm, int seat, std::int64_t &transColor)
 {
     const QString tag = TagOf(seat);
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->property("Tag").toString() == tag)
+        if (w->property("Tag").toString() == tag && !BeingUnloaded(w))
             return false;
     }
     frm.setProperty("Tag", tag);
@@ -234,6 +243,15 @@ void SayInSpeakBox(int seat, const QString &phrase)
         box->showMe(seat, phrase, SpeakBoxForm::kPerc, SpeakBoxForm::kFadeIn,
                     SpeakBoxForm::kFadeOut, SpeakBoxForm::kShowTime);
     }
+}
+
+void UnloadSpeakBox(QWidget *window)
+{
+    if (!window)
+        return;
+    window->setProperty(kUnloading, true);
+    window->hide();
+    window->deleteLater();
 }
 
 void SetWindowAlpha(QWidget *window, int alpha)

@@ -68,7 +68,8 @@ QImage SpeakBoxPicture(int seat);
 QRegion RegionOutsideColour(const QImage &picture, std::int64_t &transColor);
 
 // Sets frm up as the bubble of seat: tag, picture, size and shape (hidden). False when a bubble
-// window of that position exists already; frm is then left untouched.
+// window of that position exists already (one being unloaded does not count); frm is then left
+// untouched.
 bool CreateSpeakBox(SpeakBoxForm &frm, int seat, std::int64_t &transColor);
 
 // Makes sure the bubble window of seat (0..3) exists: a new one is created, parked just off the
@@ -76,12 +77,17 @@ bool CreateSpeakBox(SpeakBoxForm &frm, int seat, std::int64_t &transColor);
 // table window is minimised or without the table window.
 void ShowSpeakBox(int seat);
 
-// The first open bubble window of seat, or null.
+// The first open bubble window of seat, or null. A window being unloaded is no longer found.
 SpeakBoxForm *FindSpeakBox(int seat);
 
 // The chat handler's road for a stock phrase: the bubble of seat made sure of, shown and started
 // with the phrase at the standard fade values.
 void SayInSpeakBox(int seat, const QString &phrase);
+
+// Hides a bubble window and deletes it once control is back in the event loop. From now on the
+// lookups above pass it by: a phrase said before the deletion gets a window of its own instead of
+// going down with this one.
+void UnloadSpeakBox(QWidget *window);
 
 // alpha 0..255 becomes the window's opacity; a value outside that range changes nothing.
 void SetWindowAlpha(QWidget *window, int alpha);

@@ -2,6 +2,7 @@
 // per position reused for later phrases, unloaded with the minimise and the table window, and a
 // picture of a bubble at each seat.
 #include "table/main_form.h"
+#include "table/reset_table.h"
 #include "table/scale.h"
 #include "table/speak_box.h"
 
@@ -228,6 +229,28 @@ TEST_F(SpeakBoxTest, MinimisingUnloadsThemAndTheNextPhraseCreatesOneAnew)
     SayInSpeakBox(2, QStringLiteral("又来了"));
     ASSERT_NE(FindSpeakBox(2), nullptr);
     EXPECT_EQ(FindSpeakBox(2)->labPhrase->text(), QStringLiteral("又来了"));
+    EXPECT_EQ(CountBubbles(), 1);
+}
+
+// The table reset unloads the bubbles, but they are deleted only back in the event loop; a phrase
+// said before then, by a later block of the same tick, must not go down with the old window.
+TEST_F(SpeakBoxTest, APhraseSaidWhileItsBubbleIsBeingUnloadedGetsAWindowOfItsOwn)
+{
+    SayInSpeakBox(1, QStringLiteral("一"));
+    QPointer<SpeakBoxForm> old = FindSpeakBox(1);
+    ASSERT_TRUE(old);
+    ResetTable();
+    EXPECT_EQ(FindSpeakBox(1), nullptr);
+    SayInSpeakBox(1, QStringLiteral("二"));
+    QPointer<SpeakBoxForm> fresh = FindSpeakBox(1);
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh.data(), old.data());
+    ASSERT_TRUE(peers::WaitUntil([&] { return old.isNull(); }, 5000));
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(FindSpeakBox(1), fresh.data());
+    EXPECT_TRUE(fresh->isVisible());
+    EXPECT_EQ(fresh->labPhrase->text(), QStringLiteral("二"));
+    EXPECT_TRUE(fresh->tmrFadeIn->isActive());
     EXPECT_EQ(CountBubbles(), 1);
 }
 
