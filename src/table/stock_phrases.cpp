@@ -7,7 +7,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+
+#include <locale.h>
+#include <stdlib.h>
+
+namespace {
+
+// The file writes its counts with a decimal point; strtod alone would read them by the
+// user's locale, where "2.6" may end at the point.
+double ParseCNumber(const char *text)
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return strtod_l(text, nullptr, c);
+}
+
+} // namespace
 
 int StockPhraseCount(const QString &text)
 {
@@ -40,9 +54,9 @@ int StockPhraseCount(const QString &text)
             end = k;
         }
     }
-    // strtod gives HUGE_VAL for a number too large for a double; the clamp below takes it.
+    // A number too large for a double gives HUGE_VAL; the clamp below takes it.
     const QByteArray number = t.left(end).toLatin1();
-    const double value = std::strtod(number.constData(), nullptr);
+    const double value = ParseCNumber(number.constData());
     const double rounded = std::nearbyint(value); // the default mode rounds half to even
     return int(std::clamp(rounded, 0.0, double(kMaxStockPhrases)));
 }

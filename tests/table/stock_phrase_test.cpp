@@ -15,25 +15,57 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
 namespace {
+
+struct CountCase
+{
+    const char *text;
+    int count;
+};
+constexpr CountCase kCountCases[] = {
+    {"3", 3},       {" 12 ", 12},   {"3abc", 3},
+    {"", 0},        {"abc", 0},     {"-5", 0},
+    {"+7", 7},      {"2.5", 2},     {"3.5", 4},
+    {"2.6", 3},     {".", 0},       {"-", 0},
+    {"1e2", 100},   {"1e", 1},      {"255", 255},
+    {"256", 255},   {"32768", 255}, {"99999999999999999999", 255},
+    {"1e999", 255}, {"-1e999", 0},  {"0x10", 0},
+};
 
 TEST(StockPhraseCount, ReadsTheLeadingNumberAndClampsIt)
 {
-    struct Case
+    for (const CountCase &c : kCountCases)
+        EXPECT_EQ(StockPhraseCount(QString::fromLatin1(c.text)), c.count) << c.text;
+}
+
+// The numeric locale of a German session, put back at the end.
+class DecimalCommaLocale
+{
+public:
+    DecimalCommaLocale() : before_(setlocale(LC_NUMERIC, nullptr))
     {
-        const char *text;
-        int count;
-    };
-    const Case cases[] = {
-        {"3", 3},       {" 12 ", 12},   {"3abc", 3},
-        {"", 0},        {"abc", 0},     {"-5", 0},
-        {"+7", 7},      {"2.5", 2},     {"3.5", 4},
-        {"2.6", 3},     {".", 0},       {"-", 0},
-        {"1e2", 100},   {"1e", 1},      {"255", 255},
-        {"256", 255},   {"32768", 255}, {"99999999999999999999", 255},
-        {"1e999", 255}, {"-1e999", 0},  {"0x10", 0},
-    };
-    for (const Case &c : cases)
+        active_ = setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    }
+    ~DecimalCommaLocale() { setlocale(LC_NUMERIC, before_.c_str()); }
+    DecimalCommaLocale(const DecimalCommaLocale &) = delete;
+    DecimalCommaLocale &operator=(const DecimalCommaLocale &) = delete;
+    bool Active() const { return active_; }
+
+private:
+    std::string before_;
+    bool active_ = false;
+};
+
+TEST(StockPhraseCount, ReadsTheSameUnderADecimalCommaLocale)
+{
+    const DecimalCommaLocale german;
+    ASSERT_TRUE(german.Active()) << "de_DE.UTF-8 is missing: scripts/install-deps generates it";
+    ASSERT_EQ(std::strtod("2,5", nullptr), 2.5) << "the locale writes a decimal comma";
+    for (const CountCase &c : kCountCases)
         EXPECT_EQ(StockPhraseCount(QString::fromLatin1(c.text)), c.count) << c.text;
 }
 
