@@ -68,16 +68,21 @@ HeroForm::HeroForm(QWidget *owner) : QWidget(owner)
         connect(Image1[i], &ImageControl::Click, this, &QWidget::hide);
     }
 
+    // A list's click comes with every mouse click on a line, the line already selected
+    // included (the others may have been scrolled away from it since), and with every change of
+    // its line from the keyboard.
     connect(Num, &QListWidget::currentRowChanged, this, [this] {
         if (!following_)
             Num_Click();
     });
+    connect(Num, &QListWidget::clicked, this, [this] { Num_Click(); });
     Num->viewport()->installEventFilter(this);
     for (int p = 0; p < 4; ++p) {
         connect(Grade[p], &QListWidget::currentRowChanged, this, [this, p] {
             if (!following_)
                 Grade_Click(p);
         });
+        connect(Grade[p], &QListWidget::clicked, this, [this, p] { Grade_Click(p); });
         Grade[p]->viewport()->installEventFilter(this);
     }
 }
