@@ -1,9 +1,8 @@
 #pragma once
-// Operations of the card play, the table input and the player records that the connection code
-// calls but that are built with those parts of the client. Until they are, their definitions
-// (game_operations_pending.cpp) do only what the connection itself knows of them.
-#include <functional>
-#include <string_view>
+// Operations that the countdowns, the instruction handlers, the table input and leaving the table
+// call, each defined with its own part of the client: the card play (play_operations.cpp), the away
+// key (away_mode.cpp), the player records (player_info.cpp), the result (game_result.cpp) and the
+// stock-phrase tabs (phrase_tab_hover.cpp).
 
 // --- The play countdown acting for the local player ---
 
@@ -35,6 +34,3 @@ void ClearPlayerOnLeave(int p);
 void ClearSessionOnLeave();
 // The hover state of the two stock-phrase tabs.
 void ClearPhraseTabHoverOnLeave();
-
-// Tests watch the operations that are not built yet: each of them reports its name here.
-inline std::function<void(std::string_view)> g_OnPendingGameOperation;

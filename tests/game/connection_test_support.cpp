@@ -1,9 +1,8 @@
 #include "connection_test_support.h"
 
 #include "blocks.h"
-#include "game/handler_guard.h"
-#include "game/game_operations.h"
 #include "game/game_result.h"
+#include "game/handler_guard.h"
 #include "game/lobby_link.h"
 #include "game/scheduler.h"
 #include "game/scheduler_state.h"
@@ -328,7 +327,6 @@ void ResetConnectionGlobals()
     g_ButtonDown = {};
     g_bFirstStart = true;
     g_lpPrevWndProc = nullptr;
-    g_OnPendingGameOperation = nullptr;
     g_OnTableCleared = nullptr;
 }
 

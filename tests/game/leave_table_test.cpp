@@ -41,9 +41,6 @@ protected:
         TableTest::SetUp();
         ASSERT_TRUE(server_.Listen());
         g_Seats[0].SeatBit = 4;
-        g_OnPendingGameOperation = [this](std::string_view op) {
-            ops_ << QString::fromLatin1(op.data(), qsizetype(op.size()));
-        };
     }
     void Seated()
     {
@@ -84,7 +81,6 @@ protected:
     }
 
     peers::TableServer server_;
-    QStringList ops_;
 };
 
 TEST_F(Leave, TheLeaveBlockGoesStraightOutAndTheTableWaitsFourTenthsOfASecond)
@@ -190,6 +186,8 @@ TEST_F(Leave, TheCleanUpEmptiesTheTable)
     Form().lbwealth->show();
     Form().frmExit.Load();
     Form().frmOtherExit.Load();
+    g_bWord1Hover = true;
+    g_bWord2Hover = true;
 
     ClearTableAfterLeave();
 
@@ -242,7 +240,7 @@ TEST_F(Leave, TheCleanUpEmptiesTheTable)
     }
     EXPECT_EQ(g_SessionTotal, (std::array<double, 4>{})) << "the session totals start again";
     EXPECT_EQ(ResultCount, 0) << "the next table's result starts at its first block";
-    EXPECT_TRUE(ops_.contains(QStringLiteral("ClearPhraseTabHoverOnLeave")));
+    EXPECT_FALSE(g_bWord1Hover || g_bWord2Hover) << "the phrase tabs show no hover";
     EXPECT_TRUE(server_.ReceivedWith(InstrReady).empty()) << "the clean-up sends nothing";
 }
 

@@ -2,7 +2,6 @@
 // silence watchdog and the link watch, on a real table window and real loopback links.
 #include "connection_test_support.h"
 
-#include "game/game_operations.h"
 #include "game/lobby_link.h"
 #include "game/scheduler.h"
 #include "game/scheduler_state.h"
@@ -339,9 +338,6 @@ protected:
         g_bMustAct = true;
         g_bMyTurn = true;
         g_Seats[0].SeatBit = 2;
-        g_OnPendingGameOperation = [this](std::string_view op) {
-            ops_ << QString::fromLatin1(op.data(), qsizetype(op.size()));
-        };
     }
     // A play countdown at 0 runs out; what it queued is collected into sent_.
     void RunOut()
@@ -352,7 +348,6 @@ protected:
         for (const InstructionBlock &b : TakeQueuedBlocks())
             sent_.push_back(b);
     }
-    QStringList ops_;
     std::vector<InstructionBlock> sent_;
 };
 
@@ -418,7 +413,6 @@ TEST_F(PlayCountdown, LeadingWithAnEmptyHandSendsNothing)
     g_bMustLead = true;
     g_Seats[0].CardCount = 0;
     RunOut();
-    EXPECT_TRUE(ops_.isEmpty());
     EXPECT_TRUE(sent_.empty());
     EXPECT_FALSE(g_bMyTurn);
 }
@@ -430,7 +424,6 @@ TEST_F(PlayCountdown, AnotherSeatsTurnRunsOutWithoutActingOrCounting)
     RunOut();
     EXPECT_TRUE(sent_.empty());
     EXPECT_EQ(g_nTimeouts, 0);
-    EXPECT_TRUE(ops_.isEmpty());
     EXPECT_FALSE(Form().isEnabled()) << "only the local seat's timeout enables the window";
 }
 
