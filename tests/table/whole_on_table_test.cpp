@@ -1,13 +1,16 @@
 // What the table shows is shown whole, on the laid-out window at the three screen sizes: every
-// value of the stake multiplier on its badge and the countdown's two digits on the clock.
+// value of the stake multiplier on its badge, the countdown's two digits on the clock, and every
+// picture of the right seat on the table surface.
 #include "laid_out_table.h"
 
 #include "game/bomb_report.h"
 #include "rules/cards.h"
 #include "state/data.h"
 #include "table/multiplier_label.h"
+#include "table/picture_loader.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFontInfo>
 #include <QLabel>
 
@@ -94,11 +97,34 @@ void ExpectWholeText(MainForm &form, QLabel *label)
     EXPECT_NEAR(ink.box.height(), uncut.height(), 1) << "cut: drawn " << ink.box.height();
 }
 
+QImage BuiltInPicture(int id)
+{
+    QImage image;
+    QFile file(QStringLiteral(":/pictures/%1.gif").arg(id));
+    if (file.open(QIODevice::ReadOnly))
+        image.loadFromData(file.readAll(), "GIF");
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+int VisiblePixels(const QImage &picture)
+{
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            n += qAlpha(picture.pixel(x, y)) > 0;
+    return n;
+}
+
 class WholeOnTable : public testing::TestWithParam<ScreenCase>
 {
 protected:
     void SetUp() override { form = LaidOutTable(GetParam()); }
     void TearDown() override { form.reset(); }
+    QRect Surface() const
+    {
+        const bool small = GetParam().scale < 1.0f;
+        return QRect(GetParam().surface, QSize(small ? 800 : 1024, small ? 600 : 768));
+    }
     std::unique_ptr<MainForm> form;
 };
 
@@ -146,6 +172,32 @@ TEST_P(WholeOnTable, TheCountdownsTwoDigitsAreWholeOnTheClock)
         // The clock animates: measured over the felt, where the label stays.
         f.ucTimeFrame->hide();
         ExpectWholeText(f, f.Number);
+    }
+}
+
+TEST_P(WholeOnTable, EveryPictureOfTheRightSeatLiesWholeOnTheTable)
+{
+    MainForm &f = *form;
+    const struct
+    {
+        ImageControl *control;
+        std::vector<int> pictures;
+    } seats[] = {{f.Speak[3], {228, 229, 236, 238}}, {f.shanImage[2], {262, 265, 271, 274}}};
+    for (const auto &seat : seats) {
+        for (const int id : seat.pictures) {
+            SCOPED_TRACE(id);
+            ASSERT_EQ(LoadGifResource(id, QStringLiteral("GIF"), seat.control), 1);
+            seat.control->AdjustToPicture();
+            const Ink ink = InkOf(f, seat.control);
+            seat.control->hide();
+            EXPECT_TRUE(Surface().contains(ink.box));
+            // Nothing of what the picture shows is cut off by the table's edge.
+            const int visible = VisiblePixels(BuiltInPicture(id));
+            ASSERT_GT(visible, 0);
+            EXPECT_GE(ink.pixels, visible * 97 / 100)
+                << ink.pixels << " of " << visible << " visible pixels drawn";
+            EXPECT_LE(ink.pixels, visible);
+        }
     }
 }
 
