@@ -31,7 +31,9 @@ struct Geometry
     QPointF base0, base1, tip;
 };
 
-// Body and tail of a play bubble: the tail points at the seat.
+// Body and tail of a play bubble: the tail points at the seat. The right seat's bubble lies
+// so close to the table's right edge that only the picture's left part is on the table: it is
+// drawn there, narrow and upright, its tail reaching down to the right towards the seat.
 Geometry PlayGeometry(Side side, QSizeF size)
 {
     const double w = size.width(), h = size.height();
@@ -42,9 +44,12 @@ Geometry PlayGeometry(Side side, QSizeF size)
     case Side::Top:
         return {QRectF(3, 17, w - 6, h - 20), QPointF(w * 0.22, 24), QPointF(w * 0.44, 24),
                 QPointF(w * 0.16, 1.5)};
-    case Side::Right:
-        return {QRectF(3, 3, w - 19, h - 6), QPointF(w - 24, h * 0.52), QPointF(w - 24, h * 0.78),
-                QPointF(w - 1.5, h * 0.8)};
+    case Side::Right: {
+        const double right = kRightSeatBubbleWidth - 2.5;
+        const QRectF body(2, 3, right - 10, h - 26);
+        return {body, QPointF(body.right() - 20, body.bottom() - 2),
+                QPointF(body.right() - 2, body.bottom() - 18), QPointF(right, h - 4)};
+    }
     case Side::Bottom:
         break;
     }
@@ -95,7 +100,10 @@ QImage PlayBubble(BubbleKind kind, Side side)
     QImage img = Canvas(size.width(), size.height());
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    const Geometry g = PlayGeometry(side, size);
+    Geometry g = PlayGeometry(side, size);
+    // A burst's spikes need no rounded corners' room: it takes the whole width it may show.
+    if (kind == BubbleKind::Bomb && side == Side::Right)
+        g.body = QRectF(1, 2, kRightSeatBubbleWidth - 4, g.body.height() + 8);
     const QRectF body = g.body;
     if (kind == BubbleKind::Bomb) {
         QPainterPath shape = Burst(body, 11, 0.26);
@@ -112,8 +120,10 @@ QImage PlayBubble(BubbleKind kind, Side side)
         p.setPen(QPen(QColor(0x7a, 0x14, 0x00), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(rg);
         p.drawPath(shape);
-        const QPainterPath text =
-            CaptionPath(QStringLiteral("炸弹"), body.adjusted(24, 20, -24, -20), 34);
+        const bool narrow = side == Side::Right;
+        const QPainterPath text = CaptionPath(
+            QStringLiteral("炸弹"),
+            narrow ? body.adjusted(9, 27, -9, -25) : body.adjusted(24, 20, -24, -20), 34);
         FillText(p, text, QColor(0x7a, 0x10, 0x00), 4.0);
         FillText(p, text, QColor(0xff, 0xff, 0xff), 0.8);
         return img;
@@ -147,12 +157,16 @@ QImage PlayBubble(BubbleKind kind, Side side)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 70));
     p.drawRoundedRect(body.adjusted(8, 4, -8, -body.height() * 0.6), 10, 10);
-    const QRectF inner = body.adjusted(10, 8, -10, -8);
+    const bool narrow = side == Side::Right;
+    const QRectF inner = narrow ? body.adjusted(5, 7, -5, -7) : body.adjusted(10, 8, -10, -8);
     switch (kind) {
     case BubbleKind::Alarm: {
-        PaintWarningSign(p, QPointF(inner.left() + 14, inner.center().y()), 26);
-        const QPainterPath t =
-            CaptionPath(QStringLiteral("报警"), inner.adjusted(30, 4, 0, -4), 30);
+        // Beside the caption, or above it in the narrow bubble.
+        const QPointF sign = narrow ? QPointF(inner.center().x(), inner.top() + 12)
+                                    : QPointF(inner.left() + 14, inner.center().y());
+        PaintWarningSign(p, sign, narrow ? 22 : 26);
+        const QRectF caption = narrow ? inner.adjusted(0, 28, 0, -6) : inner.adjusted(30, 4, 0, -4);
+        const QPainterPath t = CaptionPath(QStringLiteral("报警"), caption, 30);
         FillText(p, t, QColor(0x6a, 0x06, 0x06), 3.0);
         FillText(p, t, ink, 0.8);
         break;
@@ -161,8 +175,10 @@ QImage PlayBubble(BubbleKind kind, Side side)
         const QRectF l1(inner.left(), inner.top(), inner.width(), inner.height() * 0.5);
         const QRectF l2(inner.left(), inner.top() + inner.height() * 0.54, inner.width(),
                         inner.height() * 0.46);
-        FillText(p, CaptionPath(QStringLiteral("我来做"), l1.adjusted(4, 1, -4, -1), 26), ink, 1.0);
-        FillText(p, CaptionPath(QStringLiteral("Vexar"), l2.adjusted(4, 1, -4, -1), 26),
+        const double pad = narrow ? 0 : 4;
+        FillText(p, CaptionPath(QStringLiteral("我来做"), l1.adjusted(pad, 1, -pad, -1), 26), ink,
+                 1.0);
+        FillText(p, CaptionPath(QStringLiteral("Vexar"), l2.adjusted(pad, 1, -pad, -1), 26),
                  QColor(0xb0, 0x20, 0x10), 1.0);
         break;
     }

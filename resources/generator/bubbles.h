@@ -10,6 +10,10 @@ enum class BubbleKind { Bomb, Alarm, Claim, Pass };
 
 QImage PlayBubble(BubbleKind kind, Side side);
 
+// The right seat's play bubble shows only this many columns from its left: the rest of the
+// picture would lie beyond the table's right edge on a small screen.
+inline constexpr double kRightSeatBubbleWidth = 68;
+
 // The shaped window of a stock phrase for screen position `side`: the bubble on a key colour
 // (the picture's top left pixel) that the window region leaves out.
 QImage PhraseBubbleWindow(Side side);

@@ -5,6 +5,7 @@
 #include "contact_sheet.h"
 #include "gif_output.h"
 #include "inventory.h"
+#include "placement_check.h"
 #include "quantiser.h"
 #include "style.h"
 
@@ -14,6 +15,7 @@
 #include <QSaveFile>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 
 namespace {
@@ -76,6 +78,16 @@ int main(int argc, char **argv)
             return Fail(QStringLiteral("cannot write %1").arg(name));
         qrc += "  <file>" + name.toUtf8() + "</file>\n";
     }
+    // A picture that runs past the table's edge is cut off on the player's screen.
+    std::map<int, const art::IndexedPicture *> byId;
+    for (const art::SheetEntry &entry : sheet)
+        byId[entry.id] = entry.picture;
+    const std::vector<QString> faults = art::CheckPlacements(art::RightSeatPlacements(), byId);
+    for (const QString &fault : faults)
+        std::fprintf(stderr, "artgen: %s\n", qPrintable(fault));
+    if (!faults.empty())
+        return Fail(
+            QStringLiteral("pictures run past the table's edge in %1 places").arg(faults.size()));
     qrc += "</qresource>\n</RCC>\n";
     if (!WriteFile(out.filePath(QStringLiteral("pictures.qrc")), qrc))
         return Fail(QStringLiteral("cannot write the resource list"));

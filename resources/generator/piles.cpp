@@ -11,6 +11,7 @@ namespace art {
 namespace {
 
 constexpr double kCardW = 66, kCardH = 90; // a face-down card in a pile
+constexpr double kRightPileShift = 14;
 
 void PaintShadowedBack(QPainter &p, const QRectF &r)
 {
@@ -34,7 +35,10 @@ QImage FaceDownPile(Side side, int count)
     // table edge, one card lies in the middle, two show both their edges.
     const double spread = count <= 1 ? 0.0 : count == 2 ? 12.0 : std::min(28.0, 1.75 * (count - 1));
     const double radius = 220;
-    const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+    // The right seat's pile lies near the table's right edge: its cards keep clear of it on a
+    // small screen too.
+    const double shift = side == Side::Right ? -kRightPileShift : 0.0;
+    const QPointF centre(size.width() / 2.0 + shift, size.height() / 2.0);
     for (int i = 0; i < count; ++i) {
         const double t = count > 1 ? double(i) / (count - 1) - 0.5 : 0.0;
         const double angle = t * spread;

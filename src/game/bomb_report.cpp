@@ -8,6 +8,7 @@
 #include "state/data.h"
 #include "state/trick_state.h"
 #include "table/main_form.h"
+#include "table/multiplier_label.h"
 #include "table/scale.h"
 #include "table/sound.h"
 #include "table/sound_files.h"
@@ -96,7 +97,7 @@ bool ShowBomb(MainForm &form, int type, int rank)
             table.Operation[std::size_t(k)]->raise();
     }
     g_nMultiple = SaturatingTimes(g_nMultiple, big ? 4 : 2);
-    table.lblBeishu->setText(QString::number(g_nMultiple));
+    ShowMultiplier(table, QString::number(g_nMultiple));
     platform::Trace("multiple", {QString::number(g_nMultiple)});
     PlayEffect(g_sOrvelDir + QStringLiteral("zhadan.wav"), kBombVoiceChannel);
     return true;

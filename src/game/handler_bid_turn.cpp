@@ -82,6 +82,7 @@ void HandleBidTurn(InstructionBlock &msg)
         if (q != 0) {
             ImageControl *bubble = form->Speak[std::size_t(q)];
             LoadGifResource(claim_turn::kPassBubbleBase + 3 * q, layout::kGifType, bubble);
+            bubble->AdjustToPicture(); // a bubble takes its picture's size
             bubble->show();
             bubble->raise();
         }

@@ -123,6 +123,7 @@ void GiveOtherSeatTheBottom(MainForm &form, int p)
 {
     ImageControl &bubble = *form.Speak[std::size_t(p)];
     LoadGifResource(kClaimBubbleBase + 3 * p, layout::kGifType, &bubble);
+    bubble.AdjustToPicture(); // a bubble takes its picture's size
     bubble.show();
     bubble.raise();
     SeatRecord &seat = g_Seats[std::size_t(p)];

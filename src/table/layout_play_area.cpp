@@ -4,6 +4,7 @@
 #include "state/trick_state.h"
 #include "table/layout_units.h"
 #include "table/main_form.h"
+#include "table/multiplier_label.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
 #include "table/table_state.h"
@@ -144,7 +145,7 @@ void LayoutPlayArea()
     f.imgBeishu->move(5, f.imgDilan->y() - 40);
     f.lblBeishu->move(f.imgBeishu->x() + 45, f.imgBeishu->y() + 5);
     f.lblBeishu->raise();
-    f.lblBeishu->setText(QStringLiteral("1"));
+    ShowMultiplier(f, QStringLiteral("1"));
 
     // 16. The indicator card and its frame.
     PlaceDesign(f.imgQuonPiKuang, 850, 100);

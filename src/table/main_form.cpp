@@ -2,6 +2,7 @@
 
 #include "platform/window_listener.h"
 #include "state/data.h"
+#include "table/digit_fit.h"
 #include "table/sound.h"
 #include "table/window_procedure.h"
 
@@ -197,7 +198,9 @@ void MainForm::BuildDesign()
     Lbchat = NewLabel(surface, QStringLiteral("Lbchat"), QRect(0, 0, 60, 18));
 
     Number =
-        NewLabel(surface, QStringLiteral("Number"), QRect(0, 0, 24, 24), 18, QStringLiteral("9"));
+        NewLabel(surface, QStringLiteral("Number"), QRect(0, 0, 24, 24), 0, QStringLiteral("9"));
+    // Two digits ("15", "10") must show whole in the 24-pixel label.
+    Number->setFont(CountdownFont(Number->font()));
     Number->hide();
     imgDizhu = NewImage(surface, QStringLiteral("imgDizhu"), QRect(0, 0, 50, 59), true);
     imgDizhu->hide();

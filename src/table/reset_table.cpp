@@ -7,6 +7,7 @@
 #include "state/trick_state.h"
 #include "table/layout_units.h"
 #include "table/main_form.h"
+#include "table/multiplier_label.h"
 #include "table/speak_box.h"
 
 #include <QApplication>
@@ -109,7 +110,7 @@ void ResetTable()
     f.imgBeishu->move(5, f.imgDilan->y() - 40);
     f.lblBeishu->move(f.imgBeishu->x() + 45, f.imgBeishu->y() + 5);
     f.lblBeishu->raise();
-    f.lblBeishu->setText(QStringLiteral("1"));
+    ShowMultiplier(f, QStringLiteral("1"));
     g_nMultiple = 1;
     g_nBidTurns = 0;
 

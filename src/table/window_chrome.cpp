@@ -182,8 +182,11 @@ void MainForm::LbMove_MouseDown(int button)
 {
     if (button != Qt::LeftButton)
         return;
+    // The chat history and the phrase list stay where they were; the window leaves them.
     if (QWidget *talk = Talk.IfLoaded())
         talk->hide();
+    if (QWidget *phrases = huifu.IfLoaded())
+        phrases->hide();
     LbMove->setCursor(Qt::SizeAllCursor);
     // The system moves the window with the mouse until the button is released; a platform
     // without a system move (offscreen) gets the same from the strip's own mouse moves.

@@ -340,6 +340,8 @@ TEST_F(Claiming, FromTheSecondTurnTheSeatThatDeclinedShowsItsPassBubble)
         if (t.bubbleAt != 0) {
             EXPECT_EQ(PicturesOf(QStringLiteral("Speak(%1)").arg(t.bubbleAt)),
                       std::vector<int>{t.picture});
+            // Shown whole, at its picture's size.
+            EXPECT_EQ(Form().Speak[std::size_t(t.bubbleAt)]->size(), QSize(131, 102));
         }
     }
     EXPECT_EQ(g_nBidTurns, 5);
@@ -531,6 +533,7 @@ TEST_F(Claiming, AnotherSeatsVexarGetsSeventeenCardsAndTheLocalHandSortsTheWildC
         EXPECT_EQ(PicturesOf(QStringLiteral("Speak(%1)").arg(c.p)),
                   std::vector<int>{227 + 3 * c.p});
         EXPECT_TRUE(f.Speak[std::size_t(c.p)]->isVisible());
+        EXPECT_EQ(f.Speak[std::size_t(c.p)]->size(), QSize(131, 102)); // whole
         EXPECT_EQ(PicturesOf(QStringLiteral("imgDizhu")), std::vector<int>{c.sex != 0 ? 402 : 401});
         EXPECT_TRUE(f.imgDizhu->isVisible());
         EXPECT_EQ(f.imgDizhu->pos(), c.marker);

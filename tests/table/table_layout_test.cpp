@@ -7,6 +7,7 @@
 #include "state/data.h"
 #include "state/seats.h"
 #include "state/trick_state.h"
+#include "table/multiplier_label.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
 #include "table/scale.h"
@@ -292,8 +293,9 @@ TEST_P(TableLayoutTest, TheLayoutsLeaveTheStartState)
 }
 
 // A table in play: the local player's turn with a dealt 12-card hand (the Quon cards named, the
-// indicator card up), the top seat's hand face up, the side seats' face-down fans, the clock
-// counting at the local seat and the mouse over the play button.
+// indicator card up), the top seat's hand face up, the side seats' face-down fans, the right
+// seat's pass bubble, the stake at 16 after four bombs, the clock counting 15 at the local seat
+// and the mouse over the play button.
 TEST_P(TableLayoutTest, ScreenshotOfATableInPlay)
 {
     MainForm &f = *form;
@@ -333,7 +335,12 @@ TEST_P(TableLayoutTest, ScreenshotOfATableInPlay)
     }
     f.first[1]->show();
     f.first[1]->raise();
-    PlaceClockAtLocalSeat(f, 17);
+    PlaceClockAtLocalSeat(f, 15);
+    ShowMultiplier(f, QStringLiteral("16"));
+    LoadGifResource(238, QStringLiteral("GIF"), f.Speak[3]);
+    f.Speak[3]->AdjustToPicture();
+    f.Speak[3]->show();
+    f.Speak[3]->raise();
     for (std::size_t i = 0; i < 6; ++i) {
         f.Operation[i]->setEnabled(true);
         f.Operation[i]->show();

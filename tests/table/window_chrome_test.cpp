@@ -270,23 +270,26 @@ TEST_F(ChromeTest, MinimiseClickMinimisesTheWindow)
     EXPECT_TRUE(peers::WaitUntil([&] { return form->isMinimized(); }, 2000));
 }
 
-TEST_F(ChromeTest, DragStripMovesTheWindowWithTheLeftButtonOnly)
+TEST_F(ChromeTest, DragStripMovesTheWindowWithTheLeftButtonOnlyAndHidesTheChatWindows)
 {
     form->move(0, 0);
     form->show();
     ASSERT_TRUE(peers::WaitUntil([&] { return form->isVisible(); }, 2000));
     QLabel *strip = form->LbMove;
     form->Talk->show();
+    form->huifu->show();
 
     Press(strip, Qt::RightButton, QPointF(100, 5));
     Move(strip, Qt::RightButton, QPointF(160, 45));
     Release(strip, Qt::RightButton, QPointF(160, 45));
     EXPECT_EQ(form->pos(), QPoint(0, 0));
     EXPECT_TRUE(form->Talk->isVisible());
+    EXPECT_TRUE(form->huifu->isVisible());
 
     // The offscreen platform has no system move; the strip moves the window itself.
     Press(strip, Qt::LeftButton, QPointF(100, 5));
     EXPECT_FALSE(form->Talk->isVisible());
+    EXPECT_FALSE(form->huifu->isVisible());
     EXPECT_EQ(strip->cursor().shape(), Qt::SizeAllCursor);
     Move(strip, Qt::LeftButton, QPointF(160, 45));
     EXPECT_EQ(form->pos(), QPoint(60, 40));
