@@ -4,6 +4,7 @@
 #include "protocol/single_byte_codes.h"
 #include "state/connection_settings.h"
 #include "state/data.h"
+#include "state/player_info.h"
 #include "state/seats.h"
 
 #include <QStringList>
@@ -254,5 +255,6 @@ void ApplyCommandLine(const CommandLine &line)
     g_bOwnCaption = ReadNumber(line.Field(11)) == 1;
     g_sLobbyCaption = g_bOwnCaption ? line.Field(12) : kBuiltInLobbyCaption;
     g_sCaption = line.Field(13);
-    g_dSpectatorSeatValue = line.seatValue;
+    if (line.spectator)
+        g_PlayerInfo[0].SeatValue = line.seatValue;
 }

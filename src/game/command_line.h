@@ -61,11 +61,9 @@ std::optional<QString> CommandLineRefusal(const CommandLine &line);
 // buffer are left to their owners).
 void WipeText(QString &text);
 
-// The spectator's seat value, kept until the player records take it into position 0.
-inline double g_dSpectatorSeatValue = 0;
-
 // Stores an accepted line: the account name into g_Seats(0), the connection settings
-// (state/connection_settings.h), g_bSpectator and the spectator's seat value. The lobby
+// (state/connection_settings.h), g_bSpectator and a spectator's seat value, which becomes the
+// local player's g_PlayerInfo(0).SeatValue until a player block overwrites it. The lobby
 // caption is field 12 under the own-caption switch, else the built-in one. The credential is
 // not stored: the caller takes it from the line for the login block.
 void ApplyCommandLine(const CommandLine &line);

@@ -14,6 +14,7 @@
 #include "platform/end_program.h"
 #include "platform/message_box.h"
 #include "platform/program_arguments.h"
+#include "platform/runtime_dir.h"
 #include "platform/screen.h"
 #include "platform/single_instance.h"
 #include "platform/window_listener.h"
@@ -42,6 +43,14 @@ namespace {
 const QString kWarningTitle = QStringLiteral("警告");
 constexpr std::int32_t kMusicVolume = 3000;
 
+QString RuntimeFolderRefusal(const QString &folder)
+{
+    return QStringLiteral(
+               "无法使用运行文件夹 %1（它必须是本用户自己的文件夹，且只有本用户可以访问），"
+               "程序无法启动！")
+        .arg(folder);
+}
+
 } // namespace
 
 void MainForm::Form_Load()
@@ -55,10 +64,16 @@ void MainForm::Form_Load()
     ConnectInputWindowSignals(*this);
 
     // 1. One copy only. The lobby caption is still empty, so the restore does nothing.
-    if (!platform::AcquireProgramLock()) {
+    const platform::LockState lock = platform::AcquireProgramLock();
+    if (lock == platform::LockState::OtherCopy) {
         platform::ShowMessageBox(QStringLiteral("Morvask已经运行！"), kWarningTitle);
         RestoreLobbyWindow();
         EndProgram("already running");
+    }
+    // Without the folder there is no lock and no way to the lobby.
+    if (lock == platform::LockState::Unusable) {
+        platform::ShowMessageBox(RuntimeFolderRefusal(platform::RuntimeDirPath()), kWarningTitle);
+        EndProgram("no runtime folder");
     }
 
     // 2-4.

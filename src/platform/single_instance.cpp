@@ -20,13 +20,16 @@ SingleInstanceLock::SingleInstanceLock(const QString &folder)
 
 SingleInstanceLock::~SingleInstanceLock() = default;
 
-bool SingleInstanceLock::TryLock()
+LockState SingleInstanceLock::TryLock()
 {
     if (!file_)
-        return false;
-    if (file_->isLocked())
-        return true;
-    return file_->tryLock(0);
+        return LockState::Unusable;
+    if (file_->isLocked() || file_->tryLock(0))
+        return LockState::Held;
+    // Only a lock file that names a live process is another copy; one that cannot be made
+    // says nothing about other copies.
+    return file_->error() == QLockFile::LockFailedError ? LockState::OtherCopy
+                                                        : LockState::Unusable;
 }
 
 void SingleInstanceLock::Unlock()
@@ -40,7 +43,7 @@ bool SingleInstanceLock::IsLocked() const
     return file_ && file_->isLocked();
 }
 
-bool AcquireProgramLock()
+LockState AcquireProgramLock()
 {
     // Held until the process ends. EndProgram ends it without destructors; the file it leaves
     // names a dead process and is taken over by the next copy.

@@ -9,6 +9,12 @@ class QLockFile;
 
 namespace platform {
 
+enum class LockState {
+    Held,      // this process holds the lock
+    OtherCopy, // a live process holds it
+    Unusable,  // the folder cannot be used, or the lock file cannot be made there
+};
+
 class SingleInstanceLock
 {
 public:
@@ -21,9 +27,8 @@ public:
     SingleInstanceLock(const SingleInstanceLock &) = delete;
     SingleInstanceLock &operator=(const SingleInstanceLock &) = delete;
 
-    // True when this object holds the lock now (taken here or earlier). False when a live
-    // process holds it, or the folder cannot be used.
-    bool TryLock();
+    // Held when this object holds the lock now (taken here or earlier).
+    LockState TryLock();
     void Unlock();
     bool IsLocked() const;
     QString Path() const { return path_; }
@@ -33,8 +38,8 @@ private:
     std::unique_ptr<QLockFile> file_;
 };
 
-// The program's own lock, held until the process ends. True for the first copy; false when
+// The program's own lock, held until the process ends. Held for the first copy; OtherCopy when
 // another copy runs (the previous-instance flag).
-bool AcquireProgramLock();
+LockState AcquireProgramLock();
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "game/command_line.h"
 #include "state/connection_settings.h"
 #include "state/data.h"
+#include "state/player_info.h"
 #include "state/seats.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +277,7 @@ TEST(ApplyCommandLine, CaptionSwitchOffTakesTheBuiltInLobby)
 TEST(ApplyCommandLine, SpectatorLineLeavesFieldsSixOnUnset)
 {
     g_ProxyLogin.User = QStringLiteral("left over");
+    g_PlayerInfo[0] = PlayerInfo{};
     ApplyCommandLine(ParseCommandLine(QStringLiteral("bob$pw$127.0.0.1$4000$看桌$1234.5")));
     EXPECT_TRUE(g_bSpectator);
     EXPECT_EQ(g_nProxyType, kProxyTypeDirect);
@@ -283,7 +285,17 @@ TEST(ApplyCommandLine, SpectatorLineLeavesFieldsSixOnUnset)
     EXPECT_EQ(g_sLobbyCaption, QStringLiteral("Quon山庄"));
     EXPECT_TRUE(g_sCaption.isEmpty());
     EXPECT_TRUE(g_ProxyLogin.User.isEmpty());
-    EXPECT_DOUBLE_EQ(g_dSpectatorSeatValue, 1234.5);
+    // The trailing number is the local player's seat value; the seat emptying keeps it.
+    EXPECT_DOUBLE_EQ(g_PlayerInfo[0].SeatValue, 1234.5);
+    EmptyPlayerInfo(g_PlayerInfo[0]);
+    EXPECT_DOUBLE_EQ(g_PlayerInfo[0].SeatValue, 1234.5);
+
+    // A player's line has no seat value and leaves the record alone.
+    g_PlayerInfo[0].SeatValue = 7;
+    ApplyCommandLine(ParseCommandLine(QStringLiteral("a$b$1.2.3.4$80$t$0$$$$$1$L$T$")));
+    EXPECT_FALSE(g_bSpectator);
+    EXPECT_DOUBLE_EQ(g_PlayerInfo[0].SeatValue, 7);
+    g_PlayerInfo[0] = PlayerInfo{};
 }
 
 TEST(ApplyCommandLine, ProxyFieldsAndTheirLengths)

@@ -10,6 +10,7 @@
 #include "platform/window_link.h"
 #include "platform/window_listener.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -620,6 +622,28 @@ protected:
     void TearDown() override { qunsetenv("MORVASK_RUNTIME_DIR"); }
     QTemporaryDir dir_;
 };
+
+TEST_F(LobbyTest, ListensOnlyInAFolderAsPrivateAsTheClientWants)
+{
+    // A folder the lobby makes is private; one it finds is used as it is, or not at all.
+    const QString made = dir_.filePath(QStringLiteral("made/run"));
+    TestLobby fresh(made);
+    EXPECT_TRUE(fresh.Listen(QStringLiteral("Lobby X")));
+    const auto mode = [](const QString &path) {
+        struct stat st
+        {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+    };
+    EXPECT_EQ(mode(made), 0700u);
+
+    const QString loose = dir_.filePath(QStringLiteral("loose"));
+    ASSERT_TRUE(QDir().mkdir(loose));
+    ASSERT_EQ(::chmod(QFile::encodeName(loose).constData(), 0750), 0);
+    TestLobby found(loose);
+    EXPECT_FALSE(found.Listen(QStringLiteral("Lobby X")));
+    EXPECT_EQ(mode(loose), 0750u);
+    EXPECT_FALSE(QFileInfo::exists(peers::WindowSocketFile(loose, QStringLiteral("Lobby X"))));
+}
 
 TEST_F(LobbyTest, RecordsWhatTheClientPostsAndGoesAway)
 {

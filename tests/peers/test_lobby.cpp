@@ -5,13 +5,17 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcessEnvironment>
 
 #include <cerrno>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace peers {
 namespace {
@@ -45,6 +49,18 @@ bool StillOpen(QLocalSocket *s)
     return r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
 }
 
+// The client's check of the folder: a real folder (not a link), of this user, open to its
+// owner and closed to the group and others.
+bool IsPrivateFolder(const QString &folder)
+{
+    struct stat st
+    {};
+    if (folder.isEmpty() || ::lstat(QFile::encodeName(folder).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0077) == 0 &&
+           (st.st_mode & 0700) == 0700;
+}
+
 } // namespace
 
 QString LinkFolder()
@@ -55,7 +71,16 @@ QString LinkFolder()
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!xdg.isEmpty())
         return xdg + QStringLiteral("/morvask");
-    return QStringLiteral("/tmp/morvask-%1").arg(::geteuid());
+    QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty()) {
+        std::vector<char> buffer(16384);
+        passwd entry{};
+        passwd *found = nullptr;
+        if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+            found->pw_dir)
+            home = QFile::decodeName(found->pw_dir);
+    }
+    return home.isEmpty() ? QString() : home + QStringLiteral("/.morvask-run");
 }
 
 QString WindowSocketFile(const QString &folder, const QString &caption)
@@ -69,9 +94,10 @@ TestLobby::TestLobby(const QString &folder, QObject *parent)
     : QObject(parent), folder_(folder.isEmpty() ? LinkFolder() : folder)
 {
     clock_.start();
-    QDir().mkpath(folder_);
-    QFile::setPermissions(folder_,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Only a folder made here is made private; one found is used as it is, or not at all.
+    if (!folder_.isEmpty() && !QFileInfo::exists(folder_) && QDir().mkpath(folder_))
+        QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
 }
 
 TestLobby::~TestLobby()
@@ -87,6 +113,10 @@ TestLobby::~TestLobby()
 bool TestLobby::Listen(const QString &caption)
 {
     StopListening();
+    if (!IsPrivateFolder(folder_)) {
+        Log(QStringLiteral("the folder of the link is not private: ") + folder_);
+        return false;
+    }
     const QString path = WindowSocketFile(folder_, caption);
     if (QFile::exists(path)) {
         QLocalSocket probe;

@@ -36,7 +36,7 @@ struct LobbyMessage
 };
 
 // The folder rule of the link: $MORVASK_RUNTIME_DIR, else $XDG_RUNTIME_DIR/morvask, else
-// /tmp/morvask-<uid>.
+// $HOME/.morvask-run (the account's home when HOME is unset); empty when there is no home.
 QString LinkFolder();
 // <folder>/wnd-<lowercase hex SHA-1 of the caption's UTF-8 bytes>
 QString WindowSocketFile(const QString &folder, const QString &caption);

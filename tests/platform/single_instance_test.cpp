@@ -3,6 +3,8 @@
 
 #include "wait.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -11,6 +13,7 @@
 
 namespace {
 
+using platform::LockState;
 using platform::SingleInstanceLock;
 
 // A copy of the program, as far as the lock goes.
@@ -25,7 +28,7 @@ public:
         process_.start(QStringLiteral(MORVASK_LOCK_HOLDER), {});
     }
     ~Holder() { Kill(); }
-    // "locked" or "busy"
+    // "locked", "busy" or "unusable"
     QByteArray Answer()
     {
         if (!process_.waitForStarted(5000))
@@ -61,13 +64,13 @@ TEST(SingleInstanceLock, OneCopyAtATimeAndTheLockOfADeadCopyIsTakenOver)
         EXPECT_EQ(second.Answer(), "busy");
     }
     SingleInstanceLock here(dir.path());
-    EXPECT_FALSE(here.TryLock());
+    EXPECT_EQ(here.TryLock(), LockState::OtherCopy);
 
     // Killed: no chance to remove its file, which now names a dead process.
     first.Kill();
     ASSERT_TRUE(QFileInfo::exists(dir.filePath(QLatin1String(SingleInstanceLock::kFileName))));
-    EXPECT_TRUE(here.TryLock());
-    EXPECT_TRUE(here.TryLock()); // held already
+    EXPECT_EQ(here.TryLock(), LockState::Held);
+    EXPECT_EQ(here.TryLock(), LockState::Held); // held already
     {
         Holder third(dir.path());
         EXPECT_EQ(third.Answer(), "busy");
@@ -77,13 +80,23 @@ TEST(SingleInstanceLock, OneCopyAtATimeAndTheLockOfADeadCopyIsTakenOver)
     EXPECT_EQ(fourth.Answer(), "locked");
 }
 
-TEST(SingleInstanceLock, UnusableFolderNeverLocks)
+TEST(SingleInstanceLock, UnusableFolderIsNotAnotherCopy)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     SingleInstanceLock lock(dir.filePath(QStringLiteral("missing/deeper")));
-    EXPECT_FALSE(lock.TryLock());
+    EXPECT_EQ(lock.TryLock(), LockState::Unusable);
     EXPECT_FALSE(lock.IsLocked());
+
+    // The program's own lock in a folder others may enter.
+    const QString loose = dir.filePath(QStringLiteral("loose"));
+    ASSERT_TRUE(QDir().mkdir(loose));
+    ASSERT_TRUE(QFile::setPermissions(loose, QFile::ReadOwner | QFile::WriteOwner |
+                                                 QFile::ExeOwner | QFile::ReadGroup |
+                                                 QFile::ExeGroup));
+    Holder holder(loose);
+    EXPECT_EQ(holder.Answer(), "unusable");
+    EXPECT_FALSE(QFileInfo::exists(loose + QLatin1Char('/') + SingleInstanceLock::kFileName));
 }
 
 } // namespace

@@ -81,40 +81,96 @@ struct EnvGuard
 TEST_F(LinkTest, RuntimeFolderIsPrivateAndOverridable)
 {
     EnvGuard xdg("XDG_RUNTIME_DIR");
+    EnvGuard home("HOME");
     // The override, created when missing.
     const QString own = Folder() + QStringLiteral("/own");
     qputenv("MORVASK_RUNTIME_DIR", own.toUtf8());
     EXPECT_EQ(platform::RuntimeDir(), own);
+    EXPECT_EQ(platform::RuntimeDirPath(), own);
     EXPECT_EQ(ModeOf(own), 0700u);
 
-    // The user's runtime folder without the override; a folder others may enter is tightened.
+    // The user's runtime folder without the override.
     qunsetenv("MORVASK_RUNTIME_DIR");
     const QString runtime = Folder() + QStringLiteral("/run");
-    ASSERT_TRUE(QDir().mkpath(runtime + QStringLiteral("/morvask")));
-    ::chmod(QFile::encodeName(runtime + QStringLiteral("/morvask")).constData(), 0755);
+    ASSERT_TRUE(QDir().mkpath(runtime));
     qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     EXPECT_EQ(platform::RuntimeDir(), runtime + QStringLiteral("/morvask"));
     EXPECT_EQ(ModeOf(runtime + QStringLiteral("/morvask")), 0700u);
 
-    // Without either: the folder of the user in /tmp.
+    // Without either: a folder in the user's home, never one in /tmp.
     qunsetenv("XDG_RUNTIME_DIR");
-    const QString tmp = QStringLiteral("/tmp/morvask-%1").arg(::geteuid());
-    EXPECT_EQ(platform::RuntimeDir(), tmp);
-    EXPECT_EQ(ModeOf(tmp), 0700u);
+    const QString userHome = Folder() + QStringLiteral("/home");
+    ASSERT_TRUE(QDir().mkpath(userHome));
+    qputenv("HOME", userHome.toUtf8());
+    const QString inHome = userHome + QStringLiteral("/.morvask-run");
+    EXPECT_EQ(platform::RuntimeDirPath(), inHome);
+    EXPECT_EQ(platform::RuntimeDir(), inHome);
+    EXPECT_EQ(ModeOf(inHome), 0700u);
+}
 
-    // A symbolic link or a folder of another user is not ours.
-    const QString link = Folder() + QStringLiteral("/link");
-    ASSERT_TRUE(QFile::link(own, link));
-    qputenv("MORVASK_RUNTIME_DIR", link.toUtf8());
-    EXPECT_EQ(platform::RuntimeDir(), QString());
-    EXPECT_FALSE(platform::FindWindowByCaption(QStringLiteral("x")));
-    if (::geteuid() == 0) {
-        const QString foreign = Folder() + QStringLiteral("/foreign");
-        ASSERT_TRUE(QDir().mkdir(foreign));
-        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
-        qputenv("MORVASK_RUNTIME_DIR", foreign.toUtf8());
-        EXPECT_EQ(platform::RuntimeDir(), QString());
+TEST_F(LinkTest, RuntimeFolderThatIsNotOursAloneIsRefused)
+{
+    EnvGuard xdg("XDG_RUNTIME_DIR");
+    EnvGuard home("HOME");
+    qunsetenv("MORVASK_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString target = Folder() + QStringLiteral("/target");
+    ASSERT_TRUE(QDir().mkdir(target));
+    ::chmod(QFile::encodeName(target).constData(), 0700);
+
+    struct Case
+    {
+        const char *name;
+        mode_t mode; // 0: a symbolic link to a folder of ours
+        uid_t owner; // of the folder made in its place
+        bool usable;
+    };
+    const uid_t me = ::geteuid();
+    std::vector<Case> cases = {
+        {"own, private", 0700, me, true},           {"group may enter", 0750, me, false},
+        {"others may write", 0703, me, false},      {"owner may not write", 0500, me, false},
+        {"link to a folder of ours", 0, me, false},
+    };
+    if (me == 0) // only root can give a folder away
+        cases.push_back({"another user's", 0700, 65534, false});
+
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString userHome = Folder() + QStringLiteral("/home%1").arg(n++);
+        ASSERT_TRUE(QDir().mkdir(userHome));
+        const QString path = userHome + QStringLiteral("/.morvask-run");
+        const QByteArray encoded = QFile::encodeName(path);
+        if (c.mode == 0) {
+            ASSERT_TRUE(QFile::link(target, path));
+        } else {
+            ASSERT_EQ(::mkdir(encoded.constData(), 0700), 0);
+            ASSERT_EQ(::chmod(encoded.constData(), c.mode), 0);
+            ASSERT_EQ(::chown(encoded.constData(), c.owner, c.owner), 0);
+        }
+        qputenv("HOME", userHome.toUtf8());
+        EXPECT_EQ(platform::RuntimeDirPath(), path);
+        EXPECT_EQ(platform::RuntimeDir(), c.usable ? path : QString());
+        // Refused as found: nothing tightened or taken over.
+        if (c.mode != 0) {
+            EXPECT_EQ(ModeOf(path), c.mode);
+        }
+        ::chmod(encoded.constData(), 0700); // so the temporary folder can be removed
     }
+
+    // The same check holds for the override and for the session's folder.
+    const QString loose = Folder() + QStringLiteral("/loose");
+    const QString session = Folder() + QStringLiteral("/morvask");
+    for (const QString &folder : {loose, session}) {
+        ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0750), 0);
+    }
+    qputenv("MORVASK_RUNTIME_DIR", loose.toUtf8());
+    EXPECT_EQ(platform::RuntimeDir(), QString());
+    qunsetenv("MORVASK_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", Folder().toUtf8());
+    EXPECT_EQ(platform::RuntimeDirPath(), session);
+    EXPECT_EQ(platform::RuntimeDir(), QString());
 }
 
 TEST_F(LinkTest, SocketNameIsTheHashOfTheCaptionOnly)
@@ -378,6 +434,8 @@ TEST_F(LinkTest, FolderTooLongForASocketFailsCleanly)
     while (deep.size() < 120)
         deep += QStringLiteral("/abcdefghij");
     ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_TRUE(
+        QFile::setPermissions(deep, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     qputenv("MORVASK_RUNTIME_DIR", deep.toUtf8());
     WindowListener win;
     EXPECT_FALSE(win.Listen(QStringLiteral("kelto")));
