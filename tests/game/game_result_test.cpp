@@ -373,7 +373,18 @@ TEST_F(GameResult, ADepartureAfterAnIncompleteResultIsDispatchedAtTheNextDeal)
     ReceiveArrival(Bytes(TaggedBlock(InstrPlayerLeft, 21)));
     Tick(3);
     EXPECT_EQ(g_nHeldLeave, 1) << "held behind the result";
-    ReceiveArrival(Bytes(TaggedBlock(InstrDeal, 1)));
+    // A deal for another seat is no deal of this client's: the collection and the hold stay.
+    InstructionBlock otherSeat = TaggedBlock(InstrDeal, 1);
+    otherSeat[kSeatByte] = 2;
+    ReceiveArrival(Bytes(otherSeat));
+    Tick(3);
+    EXPECT_EQ(ResultCount, 2);
+    EXPECT_TRUE(g_bHoldLeave);
+    EXPECT_EQ(g_nHeldLeave, 1);
+    EXPECT_EQ(g_ReconnectTag[0], 1) << "the deal was dispatched";
+    InstructionBlock deal = TaggedBlock(InstrDeal, 2);
+    deal[kSeatByte] = 1;
+    ReceiveArrival(Bytes(deal));
     Tick(3);
     EXPECT_EQ(ResultCount, 0) << "a deal starts a new hand's collection";
     EXPECT_FALSE(g_bHoldLeave);
