@@ -418,6 +418,41 @@ TEST_F(GameResult, ADepartureAfterAnIncompleteResultIsDispatchedWhenNoMoreResult
     EXPECT_EQ(g_juNum, 0);
 }
 
+TEST_F(GameResult, TimeWithTheLinkDownDoesNotCountTowardsGivingUpTheResult)
+{
+    std::uint32_t now = 1000;
+    platform::SetTickSourceForTesting([&now] { return now; });
+    Dispatch({.bit = 1});
+    Dispatch({.bit = 2});
+    Dispatch({.bit = 4});
+    now += 1000;
+    Tick();
+    // The link drops; the reconnection takes a minute.
+    g_bLoggedIn = false;
+    for (int k = 0; k < 60; ++k) {
+        now += 1000;
+        Tick();
+    }
+    EXPECT_EQ(ResultCount, 3) << "the result waits for the link";
+    EXPECT_TRUE(g_bHoldLeave);
+    g_bLoggedIn = true;
+    now += kResultStallMs - 1000 - 1;
+    Tick();
+    EXPECT_EQ(ResultCount, 3) << "the time before the drop and after it add up";
+    Dispatch({.bit = 8, .won = true});
+    EXPECT_EQ(g_juNum, 1) << "the late block completes the hand's board";
+    EXPECT_EQ(Lines(Form().Hero->Grade[3]), QStringList{QStringLiteral("0")});
+
+    // Connected throughout, the same wait gives the next collection up.
+    Dispatch({.bit = 1});
+    now += 1000;
+    Tick();
+    now += kResultStallMs - 1000;
+    Tick();
+    EXPECT_EQ(ResultCount, 0);
+    EXPECT_FALSE(g_bHoldLeave);
+}
+
 TEST_F(GameResult, ADepartureBetweenResultBlocksWaitsUntilTheResultIsShown)
 {
     Dispatch({.bit = 1});
