@@ -58,7 +58,9 @@ void MainForm::Form_Resize()
 void MainForm::Form_Unload()
 {
     UnloadSpeechBubbles();
+    ChuPai.Unload();
     frmExit.Unload();
+    frmSelect.Unload();
     Hero.Unload();
     huifu.Unload();
     Information.Unload();
