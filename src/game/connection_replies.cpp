@@ -3,6 +3,7 @@
 #include "game/connection_replies.h"
 
 #include "game/instruction_handlers.h"
+#include "game/leave_table.h"
 #include "game/lobby_link.h"
 #include "game/scheduler.h"
 #include "platform/end_program.h"
@@ -147,5 +148,5 @@ void HandleNotice(InstructionBlock &msg)
     // Two seconds in which nothing runs at all: no repaint, no timer, no socket event.
     SleepSeconds(2);
     const QString text = NoticeText(msg);
-    form->frmOtherExit.Load()->ShowNotice(text);
+    ShowTableEndNotice(*form, text);
 }

@@ -52,7 +52,8 @@ void Operation_Click(int index)
     MainForm *form = g_MainForm;
     if (!form || !g_bLoggedIn)
         return;
-    if (index == kPass) {
+    // With the socket already gone the pass is not made, and its countdown runs on.
+    if (index == kPass && PlayLinkUp()) {
         g_TimerOn[kSlotPlayCountdown] = false;
         form->Number->hide();
         form->ucTimeFrame->hide();

@@ -1,7 +1,6 @@
 #include "game/dispatcher.h"
 
 #include "game/handler_guard.h"
-#include "game/game_result.h"
 #include "game/instruction_handlers.h"
 #include "protocol/login_block.h"
 #include "state/data.h"
@@ -19,7 +18,6 @@ void DispatchBlock(InstructionBlock &msg)
     }
     switch (instr) {
     case InstrDeal:
-        RestartResultCollection(); // a new hand: a result left incomplete is given up
         HandleDeal(msg);
         break;
     case InstrBidTurn:

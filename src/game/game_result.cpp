@@ -31,8 +31,10 @@ constexpr int kResultSoundVolume = 3000;
 const QString kResultContinueLine = QStringLiteral("请点击【继续】按钮继续游戏！");
 const QString kResultStartsSoonLine = QStringLiteral("游戏将在15秒内开始");
 
-// When the last block of the collection came.
-std::uint32_t g_nResultBlockMs = 0;
+// How long the collection has waited for its next block with the link up, and when that was
+// last counted: a reconnection, however slow, takes nothing from the wait.
+std::uint32_t g_nResultWaitMs = 0;
+std::uint32_t g_nResultCountedAtMs = 0;
 
 void FillBoardList(QListWidget *list, const QStringList &lines)
 {
@@ -170,7 +172,8 @@ void ShowGameResult(const InstructionBlock &msg)
     if (ResultCount >= 4)
         ResultCount = 0;
     g_ResultBlocks[std::size_t(ResultCount++)] = msg;
-    g_nResultBlockMs = platform::TickCountMs();
+    g_nResultWaitMs = 0;
+    g_nResultCountedAtMs = platform::TickCountMs();
     if (ResultCount < 4)
         return;
     if (MainForm *form = g_MainForm)
@@ -195,7 +198,13 @@ bool ResultCollectionPending()
 
 void ExpireStalledResult()
 {
-    if (ResultCollectionPending() && platform::TickCountMs() - g_nResultBlockMs >= kResultStallMs)
+    if (!ResultCollectionPending())
+        return;
+    const std::uint32_t now = platform::TickCountMs();
+    if (g_bLoggedIn)
+        g_nResultWaitMs += now - g_nResultCountedAtMs;
+    g_nResultCountedAtMs = now;
+    if (g_nResultWaitMs >= kResultStallMs)
         RestartResultCollection();
 }
 

@@ -22,7 +22,8 @@ inline QString g_sResultNote;
 inline std::array<double, 4> g_SessionTotal{};
 
 // An incomplete collection is given up after this long without a further block, so that the
-// departures held behind it are not held for ever.
+// departures held behind it are not held for ever. Only time with the link up counts: the
+// missing blocks may still come after a reconnection.
 inline constexpr std::uint32_t kResultStallMs = 5000;
 
 // Keeps the block; the fourth shows the result.
@@ -33,7 +34,7 @@ void ShowGameResult(const InstructionBlock &msg);
 void RestartResultCollection();
 
 // Called by the scheduler's tick: gives up a collection that has waited kResultStallMs for its
-// next block (on the millisecond clock).
+// next block (on the millisecond clock) while logged in.
 void ExpireStalledResult();
 // A collection has begun and not completed: ExpireStalledResult may yet give it up.
 bool ResultCollectionPending();

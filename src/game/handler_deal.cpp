@@ -1,6 +1,7 @@
 // The deal (instruction 1): the table leaves the waiting state and enters the game, the lobby
 // learns that a game runs, and a block of twelve cards for the local seat is dealt.
 #include "game/deal_hand.h"
+#include "game/game_result.h"
 #include "game/handler_guard.h"
 #include "game/instruction_handlers.h"
 #include "game/lobby_link.h"
@@ -57,8 +58,9 @@ void HandleDeal(InstructionBlock &msg)
     if (FindLobbyWindow())
         PostToLobby(kLobbyDealt);
     g_bInGame = true;
-    // A new hand collects its own four results, whatever the last hand left behind.
-    ResultCount = 0;
+    // A new hand collects its own four results: a result the last hand left incomplete is
+    // given up, and the departures held behind it go on.
+    RestartResultCollection();
     if ((form->isMinimized() || form->isMaximized()) && !g_bHiddenAuto)
         BringTableToFront(*form);
     if (!(form = g_MainForm))

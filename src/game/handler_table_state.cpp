@@ -117,8 +117,8 @@ void PlayersLeft(MainForm &form, const InstructionBlock &msg)
     hero->show();
     hero->raise();
 
-    form.frmOtherExit->ShowNotice(QStringLiteral("玩家") + names +
-                                  QStringLiteral("退出了游戏！游戏结束！"));
+    ShowTableEndNotice(form,
+                       QStringLiteral("玩家") + names + QStringLiteral("退出了游戏！游戏结束！"));
     form.Winsock1->Close();
     SendLeaveTable();
     if (g_bSpectator)
@@ -173,10 +173,10 @@ void CoinShortage(MainForm &form, const InstructionBlock &msg)
 
     if (ownShort) {
         g_bOtherLeft = true;
-        form.frmOtherExit->ShowNotice(
-            (msg[kTableRoomChangeByte] & local) != 0
-                ? QStringLiteral("您的金币不够，请更换房间或充值后继续游戏！")
-                : QStringLiteral("您的金币不够，请领取低保或充值后继续游戏！"));
+        ShowTableEndNotice(form,
+                           (msg[kTableRoomChangeByte] & local) != 0
+                               ? QStringLiteral("您的金币不够，请更换房间或充值后继续游戏！")
+                               : QStringLiteral("您的金币不够，请领取低保或充值后继续游戏！"));
         DisarmTableSlot(kSlotLogin);
         DisarmTableSlot(kSlotLinkWatch);
         g_bCanReconnect = false;

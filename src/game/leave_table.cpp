@@ -87,6 +87,8 @@ void ClearTableAfterLeave()
 
     MainForm *form = g_MainForm;
     if (form) {
+        // An open reading chooser would stay over the lobby and leave the next table disabled.
+        form->UnloadTurnDialogs();
         StopSchedulerTick(*form);
         form->TimerKeepAlive->stop();
         form->TimerKeepAlive->setInterval(5000);
@@ -165,6 +167,13 @@ void ClearTableAfterLeave()
         form->lbwealth->hide();
     }
     g_WealthMultiple.fill(0);
+}
+
+void ShowTableEndNotice(MainForm &form, const QString &text)
+{
+    // The notice belongs to the table window, and a disabled window disables it too.
+    form.UnloadTurnDialogs();
+    form.frmOtherExit->ShowNotice(text);
 }
 
 void ClearTableAndPlayers()

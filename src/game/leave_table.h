@@ -8,6 +8,10 @@
 // minimised; the program waits for the lobby's connect request.
 #include "protocol/instruction_block.h"
 
+#include <QString>
+
+class MainForm;
+
 // The ready block; the same bytes leave the table: instruction 16, the local seat, byte 15 = 1.
 InstructionBlock MakeReadyBlock();
 
@@ -20,6 +24,10 @@ void SendLeaveTable();
 // Brings the table back to empty, in a fixed order, ending with the window minimised. Waits with
 // the message loop running (bounded) while the socket still reports connected.
 void ClearTableAfterLeave();
+
+// Shows the notice window with its text over the table, ending the reading chooser first: the
+// notice of a table that has ended must take the player's answer.
+void ShowTableEndNotice(MainForm &form, const QString &text);
 
 // The end of every way out but the lobby's requests: the table cleared as above, then the
 // players' state and the table's own pieces reset.

@@ -83,14 +83,6 @@ void RaiseSlots(const RaisedSlots &toRaise)
     }
 }
 
-// The link is up: the server has the table and the socket is connected.
-bool LinkUp()
-{
-    const MainForm *form = g_MainForm;
-    return g_bLoggedIn && form && form->Winsock1 &&
-           form->Winsock1->State() == platform::sckConnected;
-}
-
 void ShowNotice(MainForm &form)
 {
     form.ChuPai->show();
@@ -171,7 +163,7 @@ void CommitReading(MainForm &form, const PlayReading &reading, const HandSelecti
     const int w = selection.wilds;
     // Without the link the play cannot reach the server: nothing changes, the player may try
     // again once the link is back.
-    if (!LinkUp() || n < 1 || n > kMaxReadingCards)
+    if (!PlayLinkUp() || n < 1 || n > kMaxReadingCards)
         return;
 
     InstructionBlock block;
@@ -260,6 +252,13 @@ void CommitReading(MainForm &form, const PlayReading &reading, const HandSelecti
 bool PlayOperationRunning()
 {
     return g_running;
+}
+
+bool PlayLinkUp()
+{
+    const MainForm *form = g_MainForm;
+    return g_bLoggedIn && form && form->Winsock1 &&
+           form->Winsock1->State() == platform::sckConnected;
 }
 
 void LowerRaisedHandCards()
@@ -364,7 +363,9 @@ void frmSelect_lbSelect_Click(int Index)
 void PassTurn()
 {
     MainForm *form = g_MainForm;
-    if (!form || g_running)
+    // Without the link the pass cannot reach the server: the turn stays as it is, and the
+    // player may pass once the link is back.
+    if (!form || g_running || !PlayLinkUp())
         return;
     RunningScope running;
     const int onTable = std::clamp<int>(g_TrickNow[0][17], 0, 17);
@@ -377,7 +378,7 @@ void PassTurn()
         SetWaveVolume(3000);
     }
     InstructionBlock pass = PassBlock();
-    if (g_bMyTurn && LinkUp())
+    if (g_bMyTurn)
         SendInstruction(pass);
     g_TimerOn[kSlotPlayCountdown] = false;
     form->Number->hide();
@@ -420,7 +421,9 @@ void ShowHint()
         return;
     }
     // Nothing beats the play: the hint passes for the player, silently, leaving his earlier
-    // cards on the table.
+    // cards on the table. Without the link the turn stays, as for the pass button.
+    if (!PlayLinkUp())
+        return;
     g_TimerOn[kSlotPlayCountdown] = false;
     form->Number->hide();
     form->ucTimeFrame->hide();
@@ -429,7 +432,7 @@ void ShowHint()
         form->Operation[std::size_t(k)]->hide();
     LoadNormalButtonPictures(*form);
     InstructionBlock pass = PassBlock();
-    if (g_bMyTurn && LinkUp())
+    if (g_bMyTurn)
         SendInstruction(pass);
     HideNotice(*form);
 }

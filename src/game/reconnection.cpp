@@ -93,7 +93,7 @@ void CountTick(ReconnectForm &worker)
         ClearTableAndPlayers();
         if (!g_MainForm)
             return;
-        g_MainForm->frmOtherExit.Load()->ShowNotice(kReconnectGiveUpNotice);
+        ShowTableEndNotice(*g_MainForm, kReconnectGiveUpNotice);
         return;
     }
 

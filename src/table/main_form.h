@@ -165,6 +165,9 @@ public:
     void Operation_Click(int Index);
     // Hides the illegal-play notice when it shows.
     void HideIllegalPlayNotice();
+    // Unloads the reading chooser and the illegal-play notice and lets the table window take
+    // input again: the chooser disables it while it is open.
+    void UnloadTurnDialogs();
     void btnJiaofen_Click(int Index);
 
 signals:

@@ -57,7 +57,9 @@ void MainForm::Form_Resize()
 void MainForm::Form_Unload()
 {
     UnloadSpeechBubbles();
+    ChuPai.Unload();
     frmExit.Unload();
+    frmSelect.Unload();
     Hero.Unload();
     huifu.Unload();
     Information.Unload();

@@ -19,6 +19,13 @@ void MainForm::HideIllegalPlayNotice()
         ChuPai->hide();
 }
 
+void MainForm::UnloadTurnDialogs()
+{
+    frmSelect.Unload();
+    ChuPai.Unload();
+    setEnabled(true);
+}
+
 void MainForm::ConnectDecisionButtons()
 {
     for (std::size_t i = 0; i < Operation.size(); ++i)

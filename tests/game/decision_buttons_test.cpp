@@ -8,6 +8,7 @@
 #include "state/seats.h"
 #include "table/main_form.h"
 #include "table/sound.h"
+#include "table_server.h"
 #include "widget_input.h"
 
 #include <QApplication>
@@ -79,6 +80,9 @@ TEST_F(DecisionButtons, NothingActsLoggedOutAndPlayHintPassWaitForTheTurn)
 
     // Out of turn a pass still stops the countdown's display, but sends nothing and keeps the
     // count of timeouts.
+    peers::TableServer server;
+    ASSERT_TRUE(server.Listen());
+    ASSERT_TRUE(ConnectTo(server));
     g_bLoggedIn = true;
     g_bMyTurn = false;
     g_nTimeouts = 1;

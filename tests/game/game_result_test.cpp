@@ -373,7 +373,18 @@ TEST_F(GameResult, ADepartureAfterAnIncompleteResultIsDispatchedAtTheNextDeal)
     ReceiveArrival(Bytes(TaggedBlock(InstrPlayerLeft, 21)));
     Tick(3);
     EXPECT_EQ(g_nHeldLeave, 1) << "held behind the result";
-    ReceiveArrival(Bytes(TaggedBlock(InstrDeal, 1)));
+    // A deal for another seat is no deal of this client's: the collection and the hold stay.
+    InstructionBlock otherSeat = TaggedBlock(InstrDeal, 1);
+    otherSeat[kSeatByte] = 2;
+    ReceiveArrival(Bytes(otherSeat));
+    Tick(3);
+    EXPECT_EQ(ResultCount, 2);
+    EXPECT_TRUE(g_bHoldLeave);
+    EXPECT_EQ(g_nHeldLeave, 1);
+    EXPECT_EQ(g_ReconnectTag[0], 1) << "the deal was dispatched";
+    InstructionBlock deal = TaggedBlock(InstrDeal, 2);
+    deal[kSeatByte] = 1;
+    ReceiveArrival(Bytes(deal));
     Tick(3);
     EXPECT_EQ(ResultCount, 0) << "a deal starts a new hand's collection";
     EXPECT_FALSE(g_bHoldLeave);
@@ -405,6 +416,41 @@ TEST_F(GameResult, ADepartureAfterAnIncompleteResultIsDispatchedWhenNoMoreResult
     // A block coming late starts a collection of its own instead of completing the old one.
     Dispatch({.bit = 8});
     EXPECT_EQ(g_juNum, 0);
+}
+
+TEST_F(GameResult, TimeWithTheLinkDownDoesNotCountTowardsGivingUpTheResult)
+{
+    std::uint32_t now = 1000;
+    platform::SetTickSourceForTesting([&now] { return now; });
+    Dispatch({.bit = 1});
+    Dispatch({.bit = 2});
+    Dispatch({.bit = 4});
+    now += 1000;
+    Tick();
+    // The link drops; the reconnection takes a minute.
+    g_bLoggedIn = false;
+    for (int k = 0; k < 60; ++k) {
+        now += 1000;
+        Tick();
+    }
+    EXPECT_EQ(ResultCount, 3) << "the result waits for the link";
+    EXPECT_TRUE(g_bHoldLeave);
+    g_bLoggedIn = true;
+    now += kResultStallMs - 1000 - 1;
+    Tick();
+    EXPECT_EQ(ResultCount, 3) << "the time before the drop and after it add up";
+    Dispatch({.bit = 8, .won = true});
+    EXPECT_EQ(g_juNum, 1) << "the late block completes the hand's board";
+    EXPECT_EQ(Lines(Form().Hero->Grade[3]), QStringList{QStringLiteral("0")});
+
+    // Connected throughout, the same wait gives the next collection up.
+    Dispatch({.bit = 1});
+    now += 1000;
+    Tick();
+    now += kResultStallMs - 1000;
+    Tick();
+    EXPECT_EQ(ResultCount, 0);
+    EXPECT_FALSE(g_bHoldLeave);
 }
 
 TEST_F(GameResult, ADepartureBetweenResultBlocksWaitsUntilTheResultIsShown)

@@ -3,6 +3,8 @@
 // pages and rows, the illegal-play notice, and the play countdown playing for the player.
 #include "connection_test_support.h"
 #include "game/play_operations.h"
+#include "game/window_signal_connections.h"
+#include "platform/socket.h"
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"
 #include "state/data.h"
@@ -17,6 +19,7 @@
 
 #include <QTimer>
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -32,7 +35,6 @@ CardValue Card(int rank, int id, bool wild = false, int suit = 1)
     return CardValue((std::uint32_t(id) << 24) | (wild ? 1u << 16 : 0u) |
                      (std::uint32_t(rank) << 8) | std::uint32_t(suit));
 }
-
 
 // A play block: the fixed bytes, then the card ids from byte 20 and the wild ranks from 37.
 InstructionBlock PlayBlock(int wilds, int type, std::initializer_list<int> ids,
@@ -214,7 +216,7 @@ TEST_F(Play, TheVexarsFourteenCardRunOfPairsIsPlayedWhole)
     g_Seats[0].CardCount = 17;
     PlaySelectedCards(PlayAskedByPlayer);
     EXPECT_EQ(TakeQueuedBlocks(), std::vector<InstructionBlock>{PlayBlock(
-                                0, 4, {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19})});
+                                      0, 4, {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19})});
     EXPECT_EQ(HandIds(), (std::vector<int>{100, 101, 102}));
 }
 
@@ -276,6 +278,72 @@ TEST_F(Play, WithTheLinkDownNothingIsCommitted)
     EXPECT_TRUE(TakeQueuedBlocks().empty());
     EXPECT_EQ(RaisedHand(), std::vector<int>{0});
     EXPECT_TRUE(g_bCanPlay) << "the player may play once the link is back";
+}
+
+TEST_F(Play, WithTheLinkDownAPassKeepsTheTurnAndThePlayerPassesOnceTheLinkIsBack)
+{
+    const struct
+    {
+        const char *link;
+        bool loggedIn;
+    } links[] = {{"logged out", false}, {"socket gone before the link watch saw it", true}};
+    const struct
+    {
+        const char *name;
+        std::function<void()> pass;
+    } passes[] = {
+        {"PassTurn", [] { PassTurn(); }},
+        {"hint finding nothing", [] { ShowHint(); }},
+        {"pass button", [] { Operation_Click(2); }},
+        {"hint button", [] { Operation_Click(1); }},
+    };
+    for (const auto &l : links) {
+        for (const auto &p : passes) {
+            SCOPED_TRACE(testing::Message() << l.link << ", " << p.name);
+            if (Form().Winsock1->State() != platform::sckConnected) {
+                ASSERT_TRUE(ConnectTo(server_));
+            }
+            g_bLoggedIn = true;
+            // Nothing in the hand beats a four of 2.
+            g_vLastType = PlayFour;
+            g_nLastCount = 4;
+            for (int k = 0; k < 4; ++k)
+                g_LastCards[std::size_t(k)] = Card(15, 90 + k);
+            g_bHintDone = false;
+            Deal({Card(8, 3), Card(5, 4)});
+            Raise({1});
+            LocalCardPicture(10)->show();
+            g_TrickNow[0][0] = 10;
+            g_TrickNow[0][17] = 1;
+            g_bMyTurn = g_bCanPlay = true;
+            g_TimerOn[kSlotPlayCountdown] = true;
+            Form().Number->show();
+            for (int k = 0; k < 3; ++k) {
+                Form().Operation[std::size_t(k)]->show();
+                Form().Operation[std::size_t(k)]->setEnabled(true);
+            }
+
+            g_bLoggedIn = l.loggedIn;
+            if (l.loggedIn)
+                Form().Winsock1->Close();
+            p.pass();
+            EXPECT_TRUE(TakeQueuedBlocks().empty());
+            EXPECT_TRUE(g_bCanPlay);
+            EXPECT_TRUE(g_TimerOn[kSlotPlayCountdown]) << "the countdown runs on";
+            EXPECT_TRUE(Form().Number->isVisible());
+            EXPECT_TRUE(Form().Operation[2]->isVisible());
+            EXPECT_TRUE(Form().Operation[2]->isEnabled());
+            EXPECT_TRUE(LocalCardPicture(10)->isVisible());
+
+            if (Form().Winsock1->State() != platform::sckConnected) {
+                ASSERT_TRUE(ConnectTo(server_));
+            }
+            g_bLoggedIn = true;
+            p.pass();
+            EXPECT_EQ(TakeQueuedBlocks(), std::vector<InstructionBlock>{PassBlock()});
+            EXPECT_TRUE(TurnStopped());
+        }
+    }
 }
 
 TEST_F(Play, NothingRaisedPassesOnlyFromARightClickWhileThePassButtonShows)
@@ -371,7 +439,8 @@ TEST_F(Chooser, TwoReadingsShowTwoRowsWithoutAPageSwitch)
     EXPECT_TRUE(Dialog()->lbSelect[1]->isEnabled());
 
     Dialog()->lbSelect_Click(1);
-    EXPECT_EQ(TakeQueuedBlocks(), std::vector<InstructionBlock>{PlayBlock(1, 3, {1, 2, 3, 4, 40}, {9})});
+    EXPECT_EQ(TakeQueuedBlocks(),
+              std::vector<InstructionBlock>{PlayBlock(1, 3, {1, 2, 3, 4, 40}, {9})});
     EXPECT_TRUE(Form().isEnabled());
     EXPECT_FALSE(Form().frmSelect.IsLoaded());
     EXPECT_EQ(g_Seats[0].CardCount, 0);

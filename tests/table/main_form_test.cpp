@@ -4,6 +4,7 @@
 #include "trace_capture.h"
 
 #include "game/table_window_events.h"
+#include "platform/end_program.h"
 #include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 
 // Traces print as their lines.
@@ -318,6 +320,22 @@ TEST_F(MainFormTest, UnloadStopsTheSoundAndEndsTheProgram)
     g_bFunctionSound = false;
     EXPECT_EQ(TraceOf([this] { form->close(); }), QStringList{QStringLiteral("end\tunload")});
     g_bFunctionSound = true;
+}
+
+TEST_F(MainFormTest, UnloadUnloadsTheChooserAndTheIllegalPlayNotice)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            form->ChuPai->show();
+            form->frmSelect->show();
+            const MainForm *f = form.get();
+            SetEndProgramHookForTesting([f](const char *) {
+                std::_Exit(f->ChuPai.IsLoaded() || f->frmSelect.IsLoaded() ? 1 : 0);
+            });
+            form->close();
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace
