@@ -2,19 +2,22 @@
 include(GoogleTest)
 
 set(MORVASK_TEST_TIMEOUT 120 CACHE STRING "Default timeout of one test, in seconds")
-# A sanitised test process takes the better part of a second to start, which for several
-# hundred tests of a few milliseconds outweighs the tests themselves; scripts/test runs the
-# sanitiser build's programs whole. The other builds keep one process per test.
+# A test process takes a few tenths of a second to start (a sanitised one the better part of a
+# second), which for over a thousand tests of a few milliseconds outweighs the tests themselves;
+# scripts/test runs each test program whole. Programs marked SPLIT (whole programs run as
+# processes, waiting on their countdowns) keep one process per test in every build, so that
+# their long tests spread over the processors.
 option(MORVASK_TEST_PER_PROGRAM "Register each test program as one test of all its cases" OFF)
 set(MORVASK_TEST_PROGRAM_TIMEOUT 1800 CACHE STRING
   "Timeout of one whole test program with MORVASK_TEST_PER_PROGRAM, in seconds")
 
-# morvask_add_gtest(<name> SOURCES ... [LIBS ...] [QT] [TIMEOUT s] [ENVIRONMENT k=v ...]
-#                   [LABELS ...])
+# morvask_add_gtest(<name> SOURCES ... [LIBS ...] [QT] [SERIAL] [SPLIT] [TIMEOUT s]
+#                   [ENVIRONMENT k=v ...] [LABELS ...])
 # QT: link the test main that runs a QApplication on the offscreen platform.
 # SERIAL: run each test alone (real clicks on a shared machine need the processor to answer).
+# SPLIT: one process per test even with MORVASK_TEST_PER_PROGRAM; started before the others.
 function(morvask_add_gtest name)
-  cmake_parse_arguments(T "QT;SERIAL" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(T "QT;SERIAL;SPLIT" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT ${MORVASK_TEST_TIMEOUT})
   endif()
@@ -36,12 +39,17 @@ function(morvask_add_gtest name)
       "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
-  if(MORVASK_TEST_PER_PROGRAM)
+  if(MORVASK_TEST_PER_PROGRAM AND NOT T_SPLIT)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
       TIMEOUT ${MORVASK_TEST_PROGRAM_TIMEOUT} ENVIRONMENT "${env}" LABELS "${T_LABELS}"
       RUN_SERIAL ${serial})
     return()
+  endif()
+  # ctest starts the costliest tests first; the long ones then do not run on alone at the end.
+  set(cost 0)
+  if(T_SPLIT)
+    set(cost ${T_TIMEOUT})
   endif()
   # gtest_discover_tests (CMake 3.25) unescapes the property list several times before it
   # writes set_tests_properties; these separators survive as one list, so every entry of the
@@ -51,7 +59,8 @@ function(morvask_add_gtest name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" LABELS "${labels}" RUN_SERIAL ${serial})
+    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" LABELS "${labels}" RUN_SERIAL ${serial}
+               COST ${cost})
 endfunction()
 
 # morvask_add_benchmark(<name> SOURCES ... [LIBS ...] [SMOKE_ARGS ...])
