@@ -3,6 +3,7 @@
 // table emulator and plays a hand with the sounds and the stock phrases of its installation.
 #include "client_run.h"
 #include "client_texts.h"
+#include "run_to_end.h"
 #include "table_agreement.h"
 
 #include "table_emulator.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -30,14 +30,9 @@ protected:
     QString Install()
     {
         const QString prefix = dir.filePath(QStringLiteral("prefix"));
-        QProcess install;
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start(QStringLiteral(MORVASK_CMAKE),
+        if (!RunToEnd(QStringLiteral(MORVASK_CMAKE),
                       {QStringLiteral("--install"), QStringLiteral(MORVASK_BUILD_DIR),
-                       QStringLiteral("--prefix"), prefix});
-        const bool finished = install.waitForFinished(120000);
-        installOutput = QString::fromLocal8Bit(install.readAll());
-        if (!finished || install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0)
+                       QStringLiteral("--prefix"), prefix}))
             return {};
         return QFileInfo(prefix).canonicalFilePath();
     }
@@ -62,14 +57,12 @@ protected:
                 read << l.section(QLatin1Char('\t'), 2);
         return read;
     }
-
-    QString installOutput;
 };
 
 TEST_F(InstalledClientTest, TheInstalledClientPlaysAHandWithItsSoundsAndPhrases)
 {
     const QString prefix = Install();
-    ASSERT_FALSE(prefix.isEmpty()) << installOutput.toStdString();
+    ASSERT_FALSE(prefix.isEmpty());
     const QString family = prefix + QStringLiteral("/lib/morvask");
     const QString program = family + QStringLiteral("/kelto/morvask");
 
