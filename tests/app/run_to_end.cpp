@@ -11,7 +11,7 @@ std::optional<QString> RunToEnd(const QString &program, const QStringList &argum
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, arguments);
-    const bool finished = p.waitForFinished(240000);
+    const bool finished = p.waitForFinished(600000);
     const QString output = QString::fromLocal8Bit(p.readAll());
     if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         ADD_FAILURE() << program.toStdString() << " failed:\n" << output.toStdString();

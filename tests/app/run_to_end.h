@@ -8,7 +8,8 @@
 namespace app_test {
 
 // Its output (standard output and error), or nothing, with a test failure that shows the
-// output, when it did not finish with exit code 0 within four minutes.
+// output, when it did not finish with exit code 0 within ten minutes (dpkg-shlibdeps on a
+// loaded machine is slow).
 std::optional<QString> RunToEnd(const QString &program, const QStringList &arguments);
 
 } // namespace app_test
