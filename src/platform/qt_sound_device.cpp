@@ -1,5 +1,7 @@
 #include "platform/qt_sound_device.h"
 
+#include "platform/trace_events.h"
+
 #include <QAudioDevice>
 #include <QFile>
 #include <QMediaDevices>
@@ -19,7 +21,10 @@ bool IsReadableWave(const QString &file)
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray head = f.read(12);
-    return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
+    if (head.size() != 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+        return false;
+    TraceFileRead(file);
+    return true;
 }
 
 std::unique_ptr<QSoundEffect> MakeEffect(const QString &file, int loops, double linear)

@@ -81,6 +81,11 @@ void TraceFileRefused(const QString &path, const QString &reason)
     Trace("file", {QStringLiteral("refused"), path, reason});
 }
 
+void TraceFileRead(const QString &path)
+{
+    Trace("file", {QStringLiteral("read"), path});
+}
+
 void TraceChat(const QString &line)
 {
     Trace("chat", {line});

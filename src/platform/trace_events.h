@@ -46,6 +46,9 @@ void TracePicture(const QString &control, int pictureId);
 // file refused <path> <reason>: a file the program would not write.
 void TraceFileRefused(const QString &path, const QString &reason);
 
+// file read <path>: a data file the program opened and took (a sound, the stock phrases).
+void TraceFileRead(const QString &path);
+
 // end <reason>
 void TraceEnd(const QString &reason);
 

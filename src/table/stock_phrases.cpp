@@ -1,5 +1,6 @@
 #include "table/stock_phrases.h"
 
+#include "platform/trace_events.h"
 #include "platform/windows_path.h"
 #include "table/class_ini_file.h"
 
@@ -66,6 +67,7 @@ StockPhraseLists ReadStockPhrases(const QString &path)
     StockPhraseLists result;
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return result;
+    platform::TraceFileRead(path);
     classIniFile ini;
     for (int l = 0; l < 2; ++l) {
         ini.setINIFileName(path);

@@ -44,7 +44,8 @@ QString MsgBox(const QString &title, const QString &text)
 }
 
 AppTest::AppTest()
-    : runtimeDir(dir.filePath(QStringLiteral("run")))
+    : clientProgram(QStringLiteral(MORVASK_BINARY))
+    , runtimeDir(dir.filePath(QStringLiteral("run")))
     , tracePath(dir.filePath(QStringLiteral("trace.txt")))
     , lobby(runtimeDir)
 {}
@@ -93,7 +94,7 @@ void AppTest::StartClientWithArguments(const QStringList &arguments,
         // The player's files (the score record) go to the test's folder, never to the home.
         {QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data"))}};
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    ASSERT_TRUE(lobby.StartClientWithArguments(QStringLiteral(MORVASK_BINARY), arguments, env));
+    ASSERT_TRUE(lobby.StartClientWithArguments(clientProgram, arguments, env));
 }
 
 bool AppTest::ClientRunning()

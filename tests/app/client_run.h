@@ -102,6 +102,8 @@ protected:
 
     // Secrets that must appear nowhere the client writes.
     QStringList secrets{kCredential, kProxyPassword};
+    // The program the lobby starts: the build's client unless a test installed one.
+    QString clientProgram;
 
     QTemporaryDir dir;
     QString runtimeDir;

@@ -189,6 +189,12 @@ void TableEmulator::OnMoment(const QString &name)
     if (options_.malformed && name == QLatin1String("deal") && game_.Current().number == 1 &&
         game_.Current().deals == 1)
         game_.SendMalformed();
+    if (options_.phraseNumber && name == QLatin1String("deal") && game_.Current().number == 1 &&
+        game_.Current().deals == 1)
+        QTimer::singleShot(options_.delayMs, this, [this] {
+            game_.SendStockPhrase((game_.LocalSeat() + 1) % kSeats, options_.phraseList,
+                                  options_.phraseNumber, options_.phraseText);
+        });
     if (dropped_ || options_.dropAt.isEmpty() || name != options_.dropAt ||
         game_.Current().number != options_.dropHand)
         return;

@@ -40,6 +40,11 @@ public:
         int shortageAfter = 0;  // the client's seat is short of coins after this hand
         int noticeAfter = 0;    // a notice after this hand
         bool malformed = false; // malformed blocks after the first deal
+        // At the first deal the seat after the client's says stock phrase phraseNumber (0:
+        // none) of list phraseList; phraseText is that phrase as the seat's own client has it.
+        int phraseList = 0;
+        int phraseNumber = 0;
+        QString phraseText;
     };
 
     explicit TableEmulator(const Options &options, QObject *parent = nullptr);

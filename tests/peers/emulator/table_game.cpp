@@ -531,6 +531,21 @@ void TableGame::SendNotice(const QString &text)
     Send(b);
 }
 
+void TableGame::SendStockPhrase(int seat, int list, int number, const QString &phrase)
+{
+    QByteArray b = Block(19);
+    PutByte(b, kSeatByte, Bit(seat));
+    PutByte(b, 9, list);
+    PutByte(b, 10, number);
+    if (list == 2)
+        PutByte(b, 13, 97);
+    const QString line =
+        seats_[static_cast<std::size_t>(seat)].nickname + QStringLiteral("说道： ") + phrase;
+    PutField(b, 16, 215, ToGbkBytes(line));
+    Send(b);
+    Log(QStringLiteral("seat %1 says phrase %2 of list %3").arg(seat).arg(number).arg(list));
+}
+
 void TableGame::SendMalformed()
 {
     // An instruction the client does not know, full of noise, and a deal for another seat.

@@ -84,6 +84,8 @@ public:
     void SendDeparture(int seat);
     void SendShortage(int seat);
     void SendNotice(const QString &text);
+    // A seat says stock phrase number of list (1 or 2), the phrase as its own client reads it.
+    void SendStockPhrase(int seat, int list, int number, const QString &phrase);
     void SendMalformed();
 
     Phase CurrentPhase() const { return phase_; }
