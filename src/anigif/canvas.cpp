@@ -38,18 +38,31 @@ void Canvas::Clear()
         m_image.fill(m_mask ? kTransparent : kOpaqueBlack);
 }
 
-void Canvas::Draw(const QImage &frame, int left, int top)
+void Canvas::DrawIndexed(const std::uint8_t *indices, std::size_t stride, int width, int height,
+                         int left, int top, const std::array<QRgb, 256> &colours, bool opaque)
 {
-    if (IsNull() || frame.isNull() || frame.format() != QImage::Format_ARGB32_Premultiplied)
+    if (IsNull() || !indices || width <= 0 || height <= 0)
         return;
-    const QRect area = Clip(QRect(left, top, frame.width(), frame.height()));
+    const QRect area = Clip(QRect(left, top, width, height));
+    if (area.isEmpty())
+        return;
+    const int n = area.width();
+    uchar *bits = m_image.bits();
+    const auto bpl = static_cast<std::size_t>(m_image.bytesPerLine());
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        auto *dst = reinterpret_cast<QRgb *>(m_image.scanLine(y));
-        const auto *src = reinterpret_cast<const QRgb *>(frame.constScanLine(y - top));
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb p = src[x - left];
-            if (qAlpha(p) != 0)
-                dst[x] = p;
+        QRgb *dst =
+            reinterpret_cast<QRgb *>(bits + static_cast<std::size_t>(y) * bpl) + area.left();
+        const std::uint8_t *src =
+            indices + static_cast<std::size_t>(y - top) * stride + (area.left() - left);
+        if (opaque) {
+            for (int x = 0; x < n; ++x)
+                dst[x] = colours[src[x]];
+        } else {
+            // Opaque colours have alpha 255, so only the transparent colour is 0.
+            for (int x = 0; x < n; ++x) {
+                const QRgb p = colours[src[x]];
+                dst[x] = p != 0 ? p : dst[x];
+            }
         }
     }
 }

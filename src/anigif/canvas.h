@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,9 +29,11 @@ public:
     // Frame 1 starts a new composition: all black, and all transparent with a mask.
     void Clear();
 
-    // Lays a frame image (premultiplied ARGB) at (left, top): opaque pixels replace the canvas,
-    // transparent ones leave it.
-    void Draw(const QImage &frame, int left, int top);
+    // Lays a frame given as colour indices at (left, top), row y of the frame at
+    // `indices + y * stride`: indices whose colour is opaque replace the canvas, those whose
+    // colour is transparent (0) leave it. `opaque`: no index of the frame is transparent.
+    void DrawIndexed(const std::uint8_t *indices, std::size_t stride, int width, int height,
+                     int left, int top, const std::array<QRgb, 256> &colours, bool opaque);
 
     // Disposal 2: the area becomes transparent black (opaque black without a mask).
     void ClearArea(const QRect &area);
