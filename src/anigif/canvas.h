@@ -16,15 +16,17 @@ namespace anigif {
 class Canvas
 {
 public:
-    // Fails (and leaves the canvas empty) for an empty size or one beyond the pixel budget.
+    // Fails (and leaves the canvas empty) for an empty size or one beyond the pixel budget. The
+    // image of an earlier canvas of the same size is used again.
     bool Create(int width, int height, bool withMask);
-    void Release();
+    // `keepStorage`: keep the image for a Create that follows at once (see FrameStrip).
+    void Release(bool keepStorage = false);
 
-    bool IsNull() const { return m_image.isNull(); }
+    bool IsNull() const { return !m_active; }
     bool HasMask() const { return m_mask; }
-    const QImage &Image() const { return m_image; }
-    int Width() const { return m_image.width(); }
-    int Height() const { return m_image.height(); }
+    const QImage &Image() const { return m_active ? m_image : kNoImage; }
+    int Width() const { return Image().width(); }
+    int Height() const { return Image().height(); }
 
     // Frame 1 starts a new composition: all black, and all transparent with a mask.
     void Clear();
@@ -47,7 +49,10 @@ public:
 private:
     QRect Clip(const QRect &area) const { return area.intersected(m_image.rect()); }
 
+    static const QImage kNoImage;
+
     QImage m_image;
+    bool m_active = false;
     bool m_mask = false;
 };
 

@@ -185,15 +185,21 @@ void DecodeFrame(std::span<const std::uint8_t> file, GifIndex &index, int frameN
 bool FrameBuild::Begin(GifDocument &doc, std::span<const std::uint8_t> file, bool firstOnly)
 {
     m_plan = SurveyFrames(doc, firstOnly);
-    doc.Strip.Release();
-    doc.Composition.Release();
+    doc.Strip.Release(true);
+    doc.Composition.Release(true);
     doc.LastComposed = 0;
-    if (doc.Frames.empty())
+    if (doc.Frames.empty()) {
+        doc.Strip.Release();
+        doc.Composition.Release();
         return false;
-    if (m_plan.Canvas && !CreateCanvas(doc, m_plan.Mask))
+    }
+    if (!m_plan.Canvas)
+        doc.Composition.Release();
+    else if (!CreateCanvas(doc, m_plan.Mask))
         return false;
     if (!doc.Strip.Create(m_plan.StripWidth, m_plan.StripHeight)) {
         doc.Composition.Release();
+        doc.Strip.Release();
         return false;
     }
     m_writer.Prepare(file, m_plan.LargestBlock);
