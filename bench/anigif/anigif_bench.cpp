@@ -1,19 +1,26 @@
-// Loading and playing through a 20-frame 225 x 225 animation: the control against QMovie on the
-// same bytes in the same run. AniGifVsQMovie reports the ratio of the two times as a counter
-// (below 1: the control is faster).
+// The control against QMovie on the same bytes in the same run, each pair reporting the ratio of
+// the two times as a counter (below 1: the control is faster):
+// - AniGifVsQMovie: loading and playing through a 20-frame 225 x 225 animation;
+// - AniGifVsQMovieLoop: a further loop of that animation once it is loaded, as the turn clock
+//   and the alarm light loop for a whole hand;
+// - AniGifVsQMovieBuiltIn: loading every built-in animation once (every frame decoded).
 #include "anigif/gif_writer.h"
 #include "anigif/uc_ani_gif.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QMovie>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -122,19 +129,14 @@ void BM_QMovieLoadAndPlay(benchmark::State &state)
 BENCHMARK(BM_QMovieLoadAndPlay)->Unit(benchmark::kMillisecond);
 
 // Both in each iteration, so that they share the machine's state; the time is the control's.
-void BM_AniGifVsQMovie(benchmark::State &state)
+// `control` and `movie` run one round each and return the nanoseconds it took.
+template<typename Control, typename Movie>
+void RunPair(benchmark::State &state, Control control, Movie movie)
 {
-    Player p;
-    QImage movieTarget(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
     qint64 ours = 0, theirs = 0;
-    QElapsedTimer t;
     for (auto _ : state) {
-        t.start();
-        PlayControl(p.control, p.target);
-        const qint64 a = t.nsecsElapsed();
-        t.start();
-        PlayMovie(movieTarget);
-        const qint64 b = t.nsecsElapsed();
+        const qint64 a = control();
+        const qint64 b = movie();
         ours += a;
         theirs += b;
         state.SetIterationTime(static_cast<double>(a) / 1e9);
@@ -146,7 +148,116 @@ void BM_AniGifVsQMovie(benchmark::State &state)
     state.counters["ratio"] =
         theirs > 0 ? static_cast<double>(ours) / static_cast<double>(theirs) : 0;
 }
+
+template<typename Work> qint64 Timed(Work work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed();
+}
+
+void BM_AniGifVsQMovie(benchmark::State &state)
+{
+    Player p;
+    QImage movieTarget(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    RunPair(
+        state, [&] { return Timed([&] { PlayControl(p.control, p.target); }); },
+        [&] { return Timed([&] { PlayMovie(movieTarget); }); });
+}
 BENCHMARK(BM_AniGifVsQMovie)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One more loop of frames already loaded: the control steps through its frames, QMovie plays
+// on (it wraps to the first frame, as the animation loops endlessly).
+void BM_AniGifVsQMovieLoop(benchmark::State &state)
+{
+    Player p;
+    if (!p.control.LoadAnimatedGIF_Array(Animation()))
+        std::abort();
+    QImage movieTarget(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    QByteArray bytes = Animation();
+    QBuffer buffer(&bytes);
+    QMovie movie(&buffer, "gif");
+    QPainter painter(&movieTarget);
+    RunPair(
+        state,
+        [&] {
+            return Timed([&] {
+                for (int k = 0; k < kFrames; ++k) {
+                    p.control.SetAction(3);
+                    p.control.render(&p.target, QPoint(), QRegion(), QWidget::RenderFlags());
+                }
+            });
+        },
+        [&] {
+            return Timed([&] {
+                for (int k = 0; k < kFrames; ++k) {
+                    if (!movie.jumpToNextFrame())
+                        std::abort();
+                    painter.drawImage(0, 0, movie.currentImage());
+                }
+            });
+        });
+}
+BENCHMARK(BM_AniGifVsQMovieLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The program's own animations: every built-in picture of more than one frame.
+const std::vector<QByteArray> &BuiltInAnimations()
+{
+    static const std::vector<QByteArray> animations = [] {
+        std::vector<QByteArray> out;
+        const QDir dir(QStringLiteral(":/pictures"));
+        for (const QString &name : dir.entryList({QStringLiteral("*.gif")}, QDir::Files)) {
+            QFile file(dir.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = file.readAll();
+            QBuffer buffer;
+            buffer.setData(bytes);
+            if (QImageReader(&buffer, "gif").imageCount() > 1)
+                out.push_back(bytes);
+        }
+        return out;
+    }();
+    return animations;
+}
+
+// Loading decodes every frame in both: the control at its load (DelayAnimation 0), QMovie as it
+// steps through the frames once.
+void BM_AniGifVsQMovieBuiltIn(benchmark::State &state)
+{
+    const std::vector<QByteArray> &animations = BuiltInAnimations();
+    if (animations.empty()) {
+        state.SkipWithError("no built-in animations");
+        return;
+    }
+    Player p;
+    RunPair(
+        state,
+        [&] {
+            return Timed([&] {
+                for (const QByteArray &bytes : animations) {
+                    if (!p.control.LoadAnimatedGIF_Array(bytes))
+                        std::abort();
+                }
+            });
+        },
+        [&] {
+            return Timed([&] {
+                for (const QByteArray &gif : animations) {
+                    QByteArray bytes = gif;
+                    QBuffer buffer(&bytes);
+                    QMovie movie(&buffer, "gif");
+                    for (int k = 0, n = movie.frameCount(); k < n; ++k) {
+                        if (!movie.jumpToNextFrame())
+                            std::abort();
+                    }
+                }
+            });
+        });
+    state.counters["animations"] = static_cast<double>(animations.size());
+}
+BENCHMARK(BM_AniGifVsQMovieBuiltIn)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -13,22 +13,31 @@ constexpr QRgb kOpaqueBlack = 0xFF000000;
 
 } // namespace
 
+const QImage Canvas::kNoImage;
+
 bool Canvas::Create(int width, int height, bool withMask)
 {
-    Release();
-    if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > kMaxCanvasPixels)
+    Release(true);
+    if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > kMaxCanvasPixels) {
+        Release();
         return false;
-    m_image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    }
+    if (m_image.size() != QSize(width, height) ||
+        m_image.format() != QImage::Format_ARGB32_Premultiplied)
+        m_image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
     if (m_image.isNull())
         return false;
+    m_active = true;
     m_mask = withMask;
     Clear();
     return true;
 }
 
-void Canvas::Release()
+void Canvas::Release(bool keepStorage)
 {
-    m_image = QImage();
+    if (!keepStorage)
+        m_image = QImage();
+    m_active = false;
     m_mask = false;
 }
 
@@ -38,24 +47,41 @@ void Canvas::Clear()
         m_image.fill(m_mask ? kTransparent : kOpaqueBlack);
 }
 
-void Canvas::Draw(const QImage &frame, int left, int top)
+void Canvas::DrawIndexed(const std::uint8_t *indices, std::size_t stride, int width, int height,
+                         int left, int top, const std::array<QRgb, 256> &colours, bool opaque)
 {
-    if (IsNull() || frame.isNull() || frame.format() != QImage::Format_ARGB32_Premultiplied)
+    if (IsNull() || !indices || width <= 0 || height <= 0)
         return;
-    const QRect area = Clip(QRect(left, top, frame.width(), frame.height()));
+    const QRect area = Clip(QRect(left, top, width, height));
+    if (area.isEmpty())
+        return;
+    const int n = area.width();
+    uchar *bits = m_image.bits();
+    const auto bpl = static_cast<std::size_t>(m_image.bytesPerLine());
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        auto *dst = reinterpret_cast<QRgb *>(m_image.scanLine(y));
-        const auto *src = reinterpret_cast<const QRgb *>(frame.constScanLine(y - top));
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb p = src[x - left];
-            if (qAlpha(p) != 0)
-                dst[x] = p;
+        QRgb *dst =
+            reinterpret_cast<QRgb *>(bits + static_cast<std::size_t>(y) * bpl) + area.left();
+        const std::uint8_t *src =
+            indices + static_cast<std::size_t>(y - top) * stride + (area.left() - left);
+        if (opaque) {
+            for (int x = 0; x < n; ++x)
+                dst[x] = colours[src[x]];
+        } else {
+            // Opaque colours have alpha 255, so only the transparent colour is 0. Without a
+            // branch: transparent pixels come in patterns no predictor follows.
+            for (int x = 0; x < n; ++x) {
+                const QRgb p = colours[src[x]];
+                const QRgb keep = 0u - static_cast<QRgb>(p == 0);
+                dst[x] = p | (dst[x] & keep);
+            }
         }
     }
 }
 
 void Canvas::ClearArea(const QRect &area)
 {
+    if (IsNull())
+        return;
     const QRect a = Clip(area);
     const QRgb fill = m_mask ? kTransparent : kOpaqueBlack;
     for (int y = a.top(); y <= a.bottom(); ++y) {
@@ -68,7 +94,7 @@ std::vector<QRgb> Canvas::SaveArea(const QRect &area) const
 {
     const QRect a = Clip(area);
     std::vector<QRgb> saved;
-    if (a.isEmpty())
+    if (IsNull() || a.isEmpty())
         return saved;
     saved.reserve(static_cast<std::size_t>(a.width()) * static_cast<std::size_t>(a.height()));
     for (int y = a.top(); y <= a.bottom(); ++y) {
@@ -81,7 +107,7 @@ std::vector<QRgb> Canvas::SaveArea(const QRect &area) const
 void Canvas::RestoreArea(const QRect &area, const std::vector<QRgb> &saved)
 {
     const QRect a = Clip(area);
-    if (a.isEmpty() ||
+    if (IsNull() || a.isEmpty() ||
         saved.size() != static_cast<std::size_t>(a.width()) * static_cast<std::size_t>(a.height()))
         return;
     const QRgb *src = saved.data();

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,22 +16,26 @@ namespace anigif {
 class Canvas
 {
 public:
-    // Fails (and leaves the canvas empty) for an empty size or one beyond the pixel budget.
+    // Fails (and leaves the canvas empty) for an empty size or one beyond the pixel budget. The
+    // image of an earlier canvas of the same size is used again.
     bool Create(int width, int height, bool withMask);
-    void Release();
+    // `keepStorage`: keep the image for a Create that follows at once (see FrameStrip).
+    void Release(bool keepStorage = false);
 
-    bool IsNull() const { return m_image.isNull(); }
+    bool IsNull() const { return !m_active; }
     bool HasMask() const { return m_mask; }
-    const QImage &Image() const { return m_image; }
-    int Width() const { return m_image.width(); }
-    int Height() const { return m_image.height(); }
+    const QImage &Image() const { return m_active ? m_image : kNoImage; }
+    int Width() const { return Image().width(); }
+    int Height() const { return Image().height(); }
 
     // Frame 1 starts a new composition: all black, and all transparent with a mask.
     void Clear();
 
-    // Lays a frame image (premultiplied ARGB) at (left, top): opaque pixels replace the canvas,
-    // transparent ones leave it.
-    void Draw(const QImage &frame, int left, int top);
+    // Lays a frame given as colour indices at (left, top), row y of the frame at
+    // `indices + y * stride`: indices whose colour is opaque replace the canvas, those whose
+    // colour is transparent (0) leave it. `opaque`: no index of the frame is transparent.
+    void DrawIndexed(const std::uint8_t *indices, std::size_t stride, int width, int height,
+                     int left, int top, const std::array<QRgb, 256> &colours, bool opaque);
 
     // Disposal 2: the area becomes transparent black (opaque black without a mask).
     void ClearArea(const QRect &area);
@@ -43,7 +49,10 @@ public:
 private:
     QRect Clip(const QRect &area) const { return area.intersected(m_image.rect()); }
 
+    static const QImage kNoImage;
+
     QImage m_image;
+    bool m_active = false;
     bool m_mask = false;
 };
 

@@ -1,14 +1,19 @@
 #include "anigif/frame_builder.h"
 
 #include "anigif/gif_document.h"
-#include "anigif/picture.h"
 #include "anigif/renderer.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace anigif {
 
@@ -18,6 +23,39 @@ constexpr std::size_t kHeaderBytes = 13;
 constexpr std::size_t kPaletteBytes = 768;
 constexpr std::size_t kControlBytes = 8;
 constexpr std::size_t kFrameGifExtra = kHeaderBytes + kPaletteBytes + kControlBytes + 1;
+
+// The blue byte of each pixel, which the identity palette made the pixel's colour index.
+void BlueChannel(const QRgb *src, std::uint8_t *dst, int count)
+{
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i low = _mm_set1_epi32(0xFF);
+    for (; x + 16 <= count; x += 16) {
+        const auto *in = reinterpret_cast<const __m128i *>(src + x);
+        const __m128i a = _mm_and_si128(_mm_loadu_si128(in), low);
+        const __m128i b = _mm_and_si128(_mm_loadu_si128(in + 1), low);
+        const __m128i c = _mm_and_si128(_mm_loadu_si128(in + 2), low);
+        const __m128i d = _mm_and_si128(_mm_loadu_si128(in + 3), low);
+        const __m128i words = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x), words);
+    }
+#endif
+    for (; x < count; ++x)
+        dst[x] = static_cast<std::uint8_t>(qBlue(src[x]));
+}
+
+// The picture loader on the one-frame GIF, reading it in place: only the image is needed
+// here, not a picture object that keeps a copy of the bytes.
+QImage DecodeGifImage(std::span<const std::uint8_t> gif)
+{
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(gif.data()),
+                                               static_cast<qsizetype>(gif.size()));
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer, "GIF");
+    return reader.read();
+}
 
 void PutWord(std::uint8_t *at, int value)
 {
@@ -131,34 +169,37 @@ void DecodeFrame(std::span<const std::uint8_t> file, GifIndex &index, int frameN
     frame.Offset = i == 0 ? 0 : index.Frames[i - 1].Offset + index.Frames[i - 1].Width;
     if (gif.empty() || !strip.Contains(frame.Offset, 0, frame.Width, frame.Height))
         return;
-    const Picture picture = LoadPictureFromBytes(gif, gif.size(), "GIF");
-    if (picture.IsNull())
+    QImage image = DecodeGifImage(gif);
+    if (image.isNull())
         return;
-    QImage image = picture.Image();
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
         image = image.convertToFormat(QImage::Format_RGB32);
     const int width = std::min(frame.Width, image.width());
     const int height = std::min(frame.Height, image.height());
     for (int y = 0; y < height; ++y) {
         const auto *src = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        std::uint8_t *dst = strip.Row(y) + frame.Offset;
-        for (int x = 0; x < width; ++x)
-            dst[x] = static_cast<std::uint8_t>(qBlue(src[x]));
+        BlueChannel(src, strip.Row(y) + frame.Offset, width);
     }
 }
 
 bool FrameBuild::Begin(GifDocument &doc, std::span<const std::uint8_t> file, bool firstOnly)
 {
     m_plan = SurveyFrames(doc, firstOnly);
-    doc.Strip.Release();
-    doc.Composition.Release();
+    doc.Strip.Release(true);
+    doc.Composition.Release(true);
     doc.LastComposed = 0;
-    if (doc.Frames.empty())
+    if (doc.Frames.empty()) {
+        doc.Strip.Release();
+        doc.Composition.Release();
         return false;
-    if (m_plan.Canvas && !CreateCanvas(doc, m_plan.Mask))
+    }
+    if (!m_plan.Canvas)
+        doc.Composition.Release();
+    else if (!CreateCanvas(doc, m_plan.Mask))
         return false;
     if (!doc.Strip.Create(m_plan.StripWidth, m_plan.StripHeight)) {
         doc.Composition.Release();
+        doc.Strip.Release();
         return false;
     }
     m_writer.Prepare(file, m_plan.LargestBlock);

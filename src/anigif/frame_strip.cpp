@@ -8,18 +8,25 @@ namespace anigif {
 
 bool FrameStrip::Create(int width, int height)
 {
-    Release();
-    if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > kMaxStripPixels)
+    Release(true);
+    if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > kMaxStripPixels) {
+        Release();
         return false;
-    m_pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    }
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (m_pixels.size() < size)
+        m_pixels.assign(size, 0);
+    else
+        std::fill_n(m_pixels.begin(), size, std::uint8_t{0});
     m_width = width;
     m_height = height;
     return true;
 }
 
-void FrameStrip::Release()
+void FrameStrip::Release(bool keepStorage)
 {
-    m_pixels = {};
+    if (!keepStorage)
+        m_pixels = {};
     m_width = 0;
     m_height = 0;
 }

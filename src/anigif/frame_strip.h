@@ -10,9 +10,12 @@ namespace anigif {
 class FrameStrip
 {
 public:
-    // Fails (and leaves the strip empty) for an empty size or one beyond the pixel budget.
+    // Fails (and leaves the strip empty) for an empty size or one beyond the pixel budget. The
+    // storage of an earlier strip is used again when it is large enough.
     bool Create(int width, int height);
-    void Release();
+    // `keepStorage`: the next Create may reuse the memory (a load that follows at once), so
+    // that loading a picture again does not hand the memory back and fault it in anew.
+    void Release(bool keepStorage = false);
 
     bool IsNull() const { return m_width == 0; }
     int Width() const { return m_width; }

@@ -20,11 +20,12 @@ struct GifDocument : GifIndex
     GifFrame &Frame(int frameNo) { return Frames[static_cast<std::size_t>(frameNo - 1)]; }
     const GifPalette &PaletteOf(const GifFrame &f) const;
 
-    void Release()
+    // `keepStorage`: a load follows at once and may reuse the strip's and canvas's memory.
+    void Release(bool keepStorage = false)
     {
         static_cast<GifIndex &>(*this) = GifIndex{};
-        Strip.Release();
-        Composition.Release();
+        Strip.Release(keepStorage);
+        Composition.Release(keepStorage);
         LastComposed = 0;
     }
 };

@@ -72,7 +72,11 @@ void ComposeFrame(GifDocument &doc, int frameNo, bool after, std::vector<QRgb> &
             doc.Composition.Clear();
         if (f.Disposal == 3)
             imageSave = doc.Composition.SaveArea(area);
-        doc.Composition.Draw(FrameImage(doc, frameNo), f.Left, f.Top);
+        if (f.Width > 0 && f.Height > 0 && doc.Strip.Contains(f.Offset, 0, f.Width, f.Height)) {
+            doc.Composition.DrawIndexed(
+                doc.Strip.Row(0) + f.Offset, static_cast<std::size_t>(doc.Strip.Width()), f.Width,
+                f.Height, f.Left, f.Top, FrameColours(f, doc.PaletteOf(f)), !f.Transparent);
+        }
         return;
     }
     if (f.Disposal == 2)
@@ -85,11 +89,19 @@ void BlitImage(QPainter &target, const QImage &image, const QRect &rect, bool st
 {
     if (rect.width() <= 0 || rect.height() <= 0 || image.isNull())
         return;
-    target.save();
-    target.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    target.setRenderHint(QPainter::SmoothPixmapTransform, stretch);
+    // Only the two settings the transfer needs are changed and put back: a full save and
+    // restore of the painter's state costs more than drawing a small frame.
+    const QPainter::CompositionMode mode = target.compositionMode();
+    const bool smooth = target.testRenderHint(QPainter::SmoothPixmapTransform);
+    if (mode != QPainter::CompositionMode_SourceOver)
+        target.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (smooth != stretch)
+        target.setRenderHint(QPainter::SmoothPixmapTransform, stretch);
     target.drawImage(rect, image);
-    target.restore();
+    if (smooth != stretch)
+        target.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    if (mode != QPainter::CompositionMode_SourceOver)
+        target.setCompositionMode(mode);
 }
 
 bool PaintFrame(GifDocument &doc, int frameNo, QPainter &target)

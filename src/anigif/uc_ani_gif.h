@@ -125,7 +125,7 @@ protected:
 private:
     // Loading.
     int LoadGifData();
-    void ResetControl();
+    void ResetControl(bool keepStorage = false);
     bool BuildFrames(bool firstPass, bool start = true);
     void FinishBuild(bool start);
     std::span<const std::uint8_t> GifBytes() const;

@@ -38,12 +38,12 @@ std::span<const std::uint8_t> ucAniGIF::GifBytes() const
             static_cast<std::size_t>(m_GifBytes.size())};
 }
 
-void ucAniGIF::ResetControl()
+void ucAniGIF::ResetControl(bool keepStorage)
 {
     m_bSecondPassPending = false; // a reset drops a deferred pass; it never runs it
     ControlTimer(0);
     m_build.End();
-    m_doc.Release();
+    m_doc.Release(keepStorage);
     m_lState = 0;
     m_lCurFrame = 0;
     m_lMirror &= ~kDeferredMirrorBit;
@@ -53,7 +53,8 @@ int ucAniGIF::LoadGifData()
 {
     int n = 0;
     try {
-        ResetControl();
+        // The new picture may build in the memory of the old one; a failed load frees it below.
+        ResetControl(true);
         if (!m_GifBytes.isEmpty()) {
             n = anigif::ParseGifBlocks(GifBytes(), m_doc);
             m_lFrameCount = n;

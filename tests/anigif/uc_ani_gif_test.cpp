@@ -367,6 +367,58 @@ TEST_F(Control, InterruptingADeferredLoadKeepsTheSecondPass)
     }
 }
 
+// A load builds in the memory of the picture before it: what the new frames leave uncovered
+// must still be index 0, and the new picture must show as in a control that never held another.
+TEST_F(Control, LoadingAgainShowsNothingOfTheOldPicture)
+{
+    GifBytes big;
+    big.Header("GIF89a", 8, 6, kEightColours);
+    for (int k = 0; k < 3; ++k)
+        big.Control(1, 1).Image(0, 0, 8, 6, Filled(8, 6, 7));
+    big.Trailer();
+    GifBytes small;
+    small.Header("GIF89a", 4, 4, kEightColours)
+        .Control(1, 1)
+        .Image(0, 0, 4, 4, Filled(4, 4, 1))
+        .Control(1, 1, 0)
+        .Image(1, 1, 2, 2, giftest::Bytes{2, 0, 0, 3})
+        .Trailer();
+
+    ucAniGIF fresh;
+    fresh.resize(4, 4);
+    ASSERT_TRUE(fresh.LoadAnimatedGIF_Array(small.ToQByteArray()));
+    w.setAutoFillBackground(false);
+    fresh.setAutoFillBackground(false);
+    ASSERT_TRUE(w.LoadAnimatedGIF_Array(big.ToQByteArray()));
+    w.SetAction(2);
+    ASSERT_TRUE(w.LoadAnimatedGIF_Array(small.ToQByteArray()));
+    w.resize(4, 4);
+    w.SetAction(2);
+    fresh.SetAction(2);
+
+    const auto &doc = w.DocumentForTesting();
+    ASSERT_EQ(doc.Strip.Width(), 6);
+    ASSERT_EQ(doc.Strip.Height(), 4);
+    EXPECT_EQ(doc.Strip.Area(4, 2, 4), (giftest::Bytes{2, 0, 0, 3, 0, 0, 0, 0}));
+    ASSERT_FALSE(doc.Composition.IsNull());
+    EXPECT_EQ(doc.Composition.Width(), 4);
+    for (int k = 1; k <= 2; ++k) {
+        SCOPED_TRACE(k);
+        if (k > 1) {
+            w.SetAction(3);
+            fresh.SetAction(3);
+        }
+        QImage ours(4, 4, QImage::Format_ARGB32_Premultiplied);
+        QImage theirs(4, 4, QImage::Format_ARGB32_Premultiplied);
+        ours.fill(0xFF102030);
+        theirs.fill(0xFF102030);
+        w.render(&ours, QPoint(), QRegion(), QWidget::RenderFlags());
+        fresh.render(&theirs, QPoint(), QRegion(), QWidget::RenderFlags());
+        EXPECT_EQ(ours, theirs);
+        EXPECT_EQ(ours.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+    }
+}
+
 TEST_F(Control, MirroringSetBeforeALoadAppliesToItsFrames)
 {
     GifBytes g;
