@@ -1,6 +1,7 @@
-// The departure report (instruction 21): frees the departed player's seat and resets the table;
-// between games the ready countdown starts again. The local player's own departure ends the
-// program.
+// The departure report (instruction 21): frees the departed player's seat and resets the table,
+// ending a local turn still open; between games the ready countdown starts again. The local
+// player's own departure ends the program.
+#include "game/game_operations.h"
 #include "game/instruction_handlers.h"
 #include "game/ready_countdown.h"
 #include "game/seat_panels.h"
@@ -67,6 +68,13 @@ void HandlePlayerLeft(InstructionBlock &msg)
         DropSeatWealthMultiple(*form, p, true);
     }
 
+    // The reset ends the hand on the table and the local turn with it: left armed, the play
+    // countdown would pass for the player after the hand (on the seconds of the ready
+    // countdown, which it shares), and the reading chooser would play cards no longer shown.
+    g_TimerOn[kSlotPlayCountdown] = false;
+    g_TimerTicks[kSlotPlayCountdown] = 0;
+    g_bCanPlay = false;
+    UnloadSelectDialog();
     ResetPlayerState2();
     ResetTable();
 

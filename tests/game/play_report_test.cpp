@@ -676,6 +676,41 @@ TEST_F(PlayReport, WhenTheTurnGoesToAnotherSeatNothingCanBeSent)
     EXPECT_EQ(sent[0][20], 11);
 }
 
+TEST_F(PlayReport, ADepartureDuringTheLocalTurnEndsItSoTheCountdownPassesNothing)
+{
+    DealLocal({Card(12, 1, 11), Card(5, 2, 12), Card(4, 4, 13)}, {0});
+    g_bNewGamePending = true; // set by the deal
+    Report(peers::PlayReport(kRight, kLocal, 2, 0, 1, {Card(9, 1)}));
+    ASSERT_TRUE(OpButtonUsable(2));
+    Tick(20 * 3);
+    SelectForm *chooser = Form().frmSelect.Load();
+    chooser->show();
+    Form().setEnabled(false);
+
+    // A player leaves mid-hand: the table is reset and the ready countdown starts.
+    Report(peers::MakeBlock(InstrPlayerLeft, {{16, 'x'}}));
+    EXPECT_FALSE(g_TimerOn[kSlotPlayCountdown]);
+    EXPECT_FALSE(g_bCanPlay);
+    EXPECT_FALSE(Form().frmSelect.IsLoaded());
+    EXPECT_TRUE(Form().isEnabled());
+    ASSERT_TRUE(g_TimerOn[kSlotReadyCountdown]);
+    EXPECT_EQ(g_nCountdown, 15);
+
+    // The ready countdown alone counts its seconds down and sends ready; nothing is passed.
+    std::vector<int> sent;
+    for (int s = 0; s < 17; ++s) {
+        Tick(20);
+        for (const InstructionBlock &b : TakeQueuedBlocks())
+            sent.push_back(b[kInstrByte]);
+        if (s == 7) {
+            EXPECT_EQ(Form().Number->text(), QStringLiteral("7"));
+        }
+    }
+    EXPECT_EQ(sent, std::vector<int>{InstrReady});
+    peers::RunEventsFor(200);
+    EXPECT_TRUE(ReceivedBlocks(server_, InstrPlay).empty());
+}
+
 TEST_F(PlayReport, APlayMadeDuringTheBombsWaitIsNotTimedOutAgain)
 {
     DealLocal({Card(3, 1, 11), Card(3, 2, 12), Card(3, 4, 13), Card(3, 8, 14), Card(6, 1, 15)},
