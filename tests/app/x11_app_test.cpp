@@ -10,7 +10,8 @@ void X11AppTest::SetUp()
         GTEST_SKIP() << missing.toStdString()
                      << " is not installed (scripts/install-deps installs it)";
     AppTest::SetUp();
-    ASSERT_TRUE(x11.Start()) << "no private X server";
+    ASSERT_TRUE(x11.Start()) << "no private X server: "
+                             << x11.Failures().join(QStringLiteral("; ")).toStdString();
 }
 
 } // namespace app_test

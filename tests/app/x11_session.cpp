@@ -44,25 +44,32 @@ QString X11Session::MissingTool()
     return {};
 }
 
-bool X11Session::Start()
+void X11Session::Stop()
 {
-    for (int n = 140; n < 200; ++n) {
-        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-            continue;
-        display_ = QStringLiteral(":%1").arg(n);
-        server_ = std::make_unique<QProcess>();
-        server_->start(Tool("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"),
-                                      QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                      QStringLiteral("tcp")});
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-        if (peers::WaitUntil([&] { return QFile::exists(socket); }, 15000))
-            break;
-        server_->kill();
-        server_->waitForFinished(3000);
-        server_.reset();
+    for (std::unique_ptr<QProcess> *p : {&wm_, &server_}) {
+        if (*p && (*p)->state() != QProcess::NotRunning) {
+            (*p)->kill();
+            (*p)->waitForFinished(3000);
+        }
+        p->reset();
     }
-    if (!server_)
-        return false;
+}
+
+bool X11Session::StartServer(int n)
+{
+    display_ = QStringLiteral(":%1").arg(n);
+    server_ = std::make_unique<QProcess>();
+    server_->start(Tool("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"),
+                                  QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                  QStringLiteral("tcp")});
+    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+    // The socket is ours only while our server runs: another run may have taken the number.
+    return peers::WaitUntil([&] { return QFile::exists(socket); }, 15000) &&
+           server_->state() == QProcess::Running;
+}
+
+bool X11Session::StartWindowManager()
+{
     wm_ = std::make_unique<QProcess>();
     wm_->setProcessEnvironment(Environment());
     wm_->start(Tool("openbox"), {});
@@ -79,6 +86,29 @@ bool X11Session::Start()
             return xprop.readAllStandardOutput().contains("window id");
         },
         15000);
+}
+
+bool X11Session::Start()
+{
+    // A server or window manager that does not come up costs one attempt; the next display
+    // number gets another.
+    int attempts = 0;
+    for (int n = 140; n < 200 && attempts < 3; ++n) {
+        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            continue;
+        ++attempts;
+        if (!StartServer(n)) {
+            failures_ << QStringLiteral("Xvfb %1 did not come up").arg(display_);
+        } else if (!StartWindowManager()) {
+            failures_ << QStringLiteral("openbox did not take %1").arg(display_);
+        } else {
+            return true;
+        }
+        Stop();
+    }
+    if (attempts == 0)
+        failures_ << QStringLiteral("no free display number");
+    return false;
 }
 
 QProcessEnvironment X11Session::Environment() const

@@ -49,7 +49,9 @@ public:
     // The first tool the session needs that is not installed, empty when all are.
     static QString MissingTool();
 
+    // Starts the server and the window manager; Failures() says why not.
     bool Start();
+    const QStringList &Failures() const { return failures_; }
 
     const QString &Display() const { return display_; }
     QProcessEnvironment Environment() const;
@@ -78,8 +80,13 @@ public:
     void Screenshot(const QString &name) const;
 
 private:
+    bool StartServer(int n);
+    bool StartWindowManager();
+    void Stop();
+
     QString prefix_;
     QString display_;
+    QStringList failures_;
     std::unique_ptr<QProcess> server_;
     std::unique_ptr<QProcess> wm_;
 };
