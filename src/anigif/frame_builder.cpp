@@ -44,8 +44,8 @@ void BlueChannel(const QRgb *src, std::uint8_t *dst, int count)
         dst[x] = static_cast<std::uint8_t>(qBlue(src[x]));
 }
 
-// The picture loader on the one-frame GIF, reading it in place: only the image is needed
-// here, not a picture object that keeps a copy of the bytes.
+// Qt's reader on a one-frame GIF the indexed decoder left to it, reading it in place: only the
+// image is needed here, not a picture object that keeps a copy of the bytes.
 QImage DecodeGifImage(std::span<const std::uint8_t> gif)
 {
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(gif.data()),
