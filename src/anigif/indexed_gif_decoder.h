@@ -31,7 +31,6 @@ private:
 
     std::vector<std::uint8_t> m_data; // the image's sub-blocks joined, with zero padding
     std::size_t m_dataBytes = 0;
-    std::size_t m_afterEnd = 0; // data bytes after the one holding the end code
     std::vector<std::uint8_t> m_pixels;
 };
 
