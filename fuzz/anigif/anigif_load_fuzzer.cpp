@@ -1,6 +1,9 @@
 // The load path of the animated picture control on arbitrary bytes: the reader, the frame
-// builder (each frame decoded by Qt's GIF reader), the composer with its disposals, the scales of
-// every stretch mode and mirroring.
+// builder (each frame decoded by the indexed decoder or Qt's GIF reader), the composer with its
+// disposals, the scales of every stretch mode and mirroring.
+//
+// Oracle: where the indexed decoder takes a frame, its indices are the blue channel of Qt's
+// decoding of the same one-frame GIF, since the frames must not depend on which one decoded them.
 //
 // Every run is kept small so the fuzzer tries many inputs: the work of a load grows with the
 // pixels of the strip and the canvas and with the number of frames, while what the code does
@@ -8,6 +11,7 @@
 // those past the library's own limits, which it refuses before allocating anything.
 #include "anigif/frame_builder.h"
 #include "anigif/gif_document.h"
+#include "anigif/indexed_gif_decoder.h"
 #include "anigif/renderer.h"
 
 #include <QGuiApplication>
@@ -70,6 +74,33 @@ void PaintAll(anigif::GifDocument &doc, QImage &target, int stretch)
     paint(doc.FrameCount());
 }
 
+void CheckIndexedDecoding(std::span<const std::uint8_t> file, const anigif::GifDocument &doc)
+{
+    anigif::FrameGifWriter writer;
+    anigif::IndexedGifDecoder decoder;
+    writer.Prepare(file, anigif::SurveyFrames(doc, false).LargestBlock);
+    for (int i = 0; i < doc.FrameCount(); ++i) {
+        const anigif::GifFrame &frame = doc.Frames[static_cast<std::size_t>(i)];
+        const anigif::GifBlock &block = doc.Blocks[static_cast<std::size_t>(i)];
+        const std::span<const std::uint8_t> gif =
+            writer.Build(file, frame, block, frame.Offset != block.BlockStart);
+        if (gif.empty() || !decoder.Decode(gif, frame.Width, frame.Height))
+            continue;
+        QImage qt = QImage::fromData(gif.data(), static_cast<int>(gif.size()), "GIF");
+        if (qt.isNull() || qt.width() != frame.Width || qt.height() != frame.Height)
+            std::abort();
+        qt = qt.convertToFormat(QImage::Format_RGB32);
+        const std::uint8_t *ours = decoder.Pixels();
+        for (int y = 0; y < frame.Height; ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(qt.constScanLine(y));
+            for (int x = 0; x < frame.Width; ++x, ++ours) {
+                if (*ours != qBlue(row[x]))
+                    std::abort();
+            }
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -97,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     anigif::GifDocument doc;
     if (anigif::ParseGifBlocks(file, doc) == 0 || !WorthDecoding(doc, firstOnly))
         return 0;
+    CheckIndexedDecoding(file, doc);
     anigif::FrameBuild build;
     if (!build.Begin(doc, file, firstOnly))
         return 0;

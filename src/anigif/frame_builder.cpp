@@ -44,8 +44,8 @@ void BlueChannel(const QRgb *src, std::uint8_t *dst, int count)
         dst[x] = static_cast<std::uint8_t>(qBlue(src[x]));
 }
 
-// The picture loader on the one-frame GIF, reading it in place: only the image is needed
-// here, not a picture object that keeps a copy of the bytes.
+// Qt's reader on a one-frame GIF the indexed decoder left to it, reading it in place: only the
+// image is needed here, not a picture object that keeps a copy of the bytes.
 QImage DecodeGifImage(std::span<const std::uint8_t> gif)
 {
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(gif.data()),
@@ -156,7 +156,7 @@ std::span<const std::uint8_t> FrameGifWriter::Build(std::span<const std::uint8_t
 }
 
 void DecodeFrame(std::span<const std::uint8_t> file, GifIndex &index, int frameNo,
-                 FrameGifWriter &writer, FrameStrip &strip)
+                 FrameGifWriter &writer, IndexedGifDecoder &decoder, FrameStrip &strip)
 {
     if (frameNo < 1 || frameNo > index.FrameCount())
         return;
@@ -169,6 +169,13 @@ void DecodeFrame(std::span<const std::uint8_t> file, GifIndex &index, int frameN
     frame.Offset = i == 0 ? 0 : index.Frames[i - 1].Offset + index.Frames[i - 1].Width;
     if (gif.empty() || !strip.Contains(frame.Offset, 0, frame.Width, frame.Height))
         return;
+    if (decoder.Decode(gif, frame.Width, frame.Height)) {
+        const std::uint8_t *src = decoder.Pixels();
+        const auto width = static_cast<std::size_t>(frame.Width);
+        for (int y = 0; y < frame.Height; ++y, src += width)
+            std::memcpy(strip.Row(y) + frame.Offset, src, width);
+        return;
+    }
     QImage image = DecodeGifImage(gif);
     if (image.isNull())
         return;
@@ -203,7 +210,7 @@ bool FrameBuild::Begin(GifDocument &doc, std::span<const std::uint8_t> file, boo
         return false;
     }
     m_writer.Prepare(file, m_plan.LargestBlock);
-    DecodeFrame(file, doc, 1, m_writer, doc.Strip);
+    DecodeFrame(file, doc, 1, m_writer, m_decoder, doc.Strip);
     return true;
 }
 
@@ -212,7 +219,7 @@ void FrameBuild::DecodeRest(GifDocument &doc, std::span<const std::uint8_t> file
     if (!m_writer.IsPrepared())
         return;
     for (int i = 2; i <= doc.FrameCount(); ++i)
-        DecodeFrame(file, doc, i, m_writer, doc.Strip);
+        DecodeFrame(file, doc, i, m_writer, m_decoder, doc.Strip);
 }
 
 } // namespace anigif

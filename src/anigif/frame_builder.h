@@ -1,10 +1,12 @@
 #pragma once
 // The frame builder: turns the frames the reader indexed into colour indices in the strip
 // without decompressing GIF data itself. Each frame is re-packed as a one-frame GIF whose colour
-// tables are an identity palette (colour i = red 0, green 0, blue i), Qt's GIF reader decodes
-// it, and the blue channel of every pixel is the pixel's colour index.
+// tables are an identity palette (colour i = red 0, green 0, blue i) and handed to the picture
+// loader: the indexed fast path where its answer is certain, else Qt's GIF reader, where the
+// blue channel of every pixel is the pixel's colour index.
 #include "anigif/frame_strip.h"
 #include "anigif/gif_reader.h"
+#include "anigif/indexed_gif_decoder.h"
 
 #include <cstdint>
 #include <span>
@@ -56,18 +58,23 @@ public:
     // False when the strip or the canvas cannot be made (empty, or beyond the pixel budget).
     bool Begin(GifDocument &doc, std::span<const std::uint8_t> file, bool firstOnly);
     void DecodeRest(GifDocument &doc, std::span<const std::uint8_t> file);
-    void End() { m_writer.Release(); }
+    void End()
+    {
+        m_writer.Release();
+        m_decoder.Release();
+    }
 
     const BuildPlan &Plan() const { return m_plan; }
 
 private:
     BuildPlan m_plan;
     FrameGifWriter m_writer;
+    IndexedGifDecoder m_decoder;
 };
 
 // Decodes frame `frameNo` (1-based; the frames before it decoded already) into the strip at its
 // strip offset, which becomes its Offset. A frame the picture loader refuses stays index 0.
 void DecodeFrame(std::span<const std::uint8_t> file, GifIndex &index, int frameNo,
-                 FrameGifWriter &writer, FrameStrip &strip);
+                 FrameGifWriter &writer, IndexedGifDecoder &decoder, FrameStrip &strip);
 
 } // namespace anigif

@@ -1,8 +1,9 @@
 #pragma once
 // ucAniGIF, the animated picture control: shows a GIF87a or GIF89a picture and plays its frames
 // with their own delays (never faster than MinFrameDelay), loops, five stretch modes and
-// mirroring. It reads the file itself, has every frame decoded by Qt's GIF reader, composes the
-// frames with transparency and disposal, and runs on one timer of its own.
+// mirroring. It reads the file itself, has every frame decoded to colour indices (by its own
+// decoder where that is certain, else by Qt's GIF reader), composes the frames with transparency
+// and disposal, and runs on one timer of its own.
 //
 // The control never raises an error to its caller: failures are return values (the loads
 // return false and leave it empty) and events (RemoteLoadFailure). Positions and sizes handed to

@@ -1,4 +1,4 @@
-// The frame builder: the canvas decision, the one-frame GIFs and the indices Qt's GIF reader
+// The frame builder: the canvas decision, the one-frame GIFs and the indices the picture loader
 // gives back, with hand-made files for the cases encoders never write.
 #include "anigif/frame_builder.h"
 

@@ -233,6 +233,28 @@ TEST(BuiltinPictures, ButtonLooksDiffer)
     }
 }
 
+// The control shows every built-in picture as Qt's reader does, frame by frame: its frames are
+// decoded by its own indexed decoder, so this holds that decoder to Qt's on the real artwork.
+TEST(BuiltinPictures, TheControlShowsEveryFrameAsQtDoes)
+{
+    int frames = 0;
+    for (const auto &[id, size] : ExpectedInventory()) {
+        SCOPED_TRACE(testing::Message() << "picture " << id);
+        const QByteArray bytes = ResourceBytes(id);
+        const Decoded qt = DecodeWithQt(bytes);
+        const Decoded own = DecodeWithOwnReader(bytes);
+        ASSERT_TRUE(qt.ok && own.ok);
+        ASSERT_EQ(qt.frames.size(), own.frames.size());
+        for (std::size_t i = 0; i < qt.frames.size(); ++i, ++frames) {
+            // Premultiplied, so that a transparent pixel is one whatever colour it carries.
+            EXPECT_EQ(qt.frames[i].convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                      own.frames[i].convertToFormat(QImage::Format_ARGB32_Premultiplied))
+                << "frame " << i + 1;
+        }
+    }
+    EXPECT_GT(frames, 262);
+}
+
 // ---- animations ------------------------------------------------------------------------------
 
 struct GifsicleInfo
