@@ -183,12 +183,17 @@ Bytes LiteralLzw(const Bytes &pixels, int minCodeSize)
     if (bits > 0)
         stream.push_back(static_cast<std::uint8_t>(acc & 0xFF));
 
+    return SubBlocks(stream);
+}
+
+Bytes SubBlocks(const Bytes &data)
+{
     Bytes out;
-    for (std::size_t at = 0; at < stream.size(); at += 255) {
-        const std::size_t n = std::min<std::size_t>(255, stream.size() - at);
+    for (std::size_t at = 0; at < data.size(); at += 255) {
+        const std::size_t n = std::min<std::size_t>(255, data.size() - at);
         out.push_back(static_cast<std::uint8_t>(n));
-        out.insert(out.end(), stream.begin() + static_cast<std::ptrdiff_t>(at),
-                   stream.begin() + static_cast<std::ptrdiff_t>(at + n));
+        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                   data.begin() + static_cast<std::ptrdiff_t>(at + n));
     }
     out.push_back(0);
     return out;

@@ -46,6 +46,9 @@ private:
 // Sub-blocks of an LZW stream of `pixels` with minimum code size `minCodeSize`.
 Bytes LiteralLzw(const Bytes &pixels, int minCodeSize);
 
+// `data` as sub-blocks of up to 255 bytes, and the terminator.
+Bytes SubBlocks(const Bytes &data);
+
 // Palettes of 2^bits colours: colour i = (i * 17 + salt) spread over red, green and blue.
 std::vector<std::uint32_t> TestPalette(int bits, int salt = 0);
 

@@ -16,9 +16,10 @@
 namespace {
 
 using giftest::Bytes;
+using giftest::SubBlocks;
 
 // A plain LZW encoder (longest match, table up to 4096 codes), independent of the decoder. It
-// gives the code stream; SubBlocks packs it.
+// gives the code stream, which SubBlocks packs.
 struct LzwOptions
 {
     bool clearWhenFull = true; // else the full table is kept and codes stay 12 bits wide
@@ -79,20 +80,6 @@ Bytes EncodeLzw(const Bytes &pixels, int minCodeSize, LzwOptions options = {})
     if (bits > 0)
         data.push_back(static_cast<std::uint8_t>(acc & 0xFF));
     return data;
-}
-
-// The data as sub-blocks of up to 255 bytes and the terminator.
-Bytes SubBlocks(const Bytes &data)
-{
-    Bytes blocks;
-    for (std::size_t i = 0; i < data.size(); i += 255) {
-        const std::size_t n = std::min<std::size_t>(255, data.size() - i);
-        blocks.push_back(static_cast<std::uint8_t>(n));
-        blocks.insert(blocks.end(), data.begin() + static_cast<std::ptrdiff_t>(i),
-                      data.begin() + static_cast<std::ptrdiff_t>(i + n));
-    }
-    blocks.push_back(0);
-    return blocks;
 }
 
 void PutLe16(Bytes &b, int v)
