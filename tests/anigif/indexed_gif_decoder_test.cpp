@@ -323,6 +323,9 @@ TEST(IndexedGifDecoder, LeavesInterlacedShortOverlongAndTrailingImagesToQt)
             EXPECT_EQ(OurIndices(decoder, gif, 12, 10), QtIndices(gif));
         }
     }
+    // A first code after a clear code that is not a literal: Qt's reader takes it as an index.
+    EXPECT_FALSE(decoder.Decode(MakeOneFrameGif(two, pack({4, 6, 1, 5})), 2, 1));
+    EXPECT_FALSE(decoder.Decode(MakeOneFrameGif(two, pack({4, 1, 4, 6, 5})), 2, 1));
     anigif::IndexedGifDecoder fresh; // a pixel buffer only as large as this image
     EXPECT_FALSE(fresh.Decode(MakeOneFrameGif(two, pack({4, 1, 2, 4, 3, 5})), 2, 1));
     EXPECT_FALSE(decoder.Decode(MakeOneFrameGif({12, 10}, EncodeLzw(pixels, 8)), 12, 11))
