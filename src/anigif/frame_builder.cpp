@@ -1,19 +1,14 @@
 #include "anigif/frame_builder.h"
 
 #include "anigif/gif_document.h"
+#include "anigif/picture.h"
 #include "anigif/renderer.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace anigif {
 
@@ -23,39 +18,6 @@ constexpr std::size_t kHeaderBytes = 13;
 constexpr std::size_t kPaletteBytes = 768;
 constexpr std::size_t kControlBytes = 8;
 constexpr std::size_t kFrameGifExtra = kHeaderBytes + kPaletteBytes + kControlBytes + 1;
-
-// The blue byte of each pixel, which the identity palette made the pixel's colour index.
-void BlueChannel(const QRgb *src, std::uint8_t *dst, int count)
-{
-    int x = 0;
-#ifdef __SSE2__
-    const __m128i low = _mm_set1_epi32(0xFF);
-    for (; x + 16 <= count; x += 16) {
-        const auto *in = reinterpret_cast<const __m128i *>(src + x);
-        const __m128i a = _mm_and_si128(_mm_loadu_si128(in), low);
-        const __m128i b = _mm_and_si128(_mm_loadu_si128(in + 1), low);
-        const __m128i c = _mm_and_si128(_mm_loadu_si128(in + 2), low);
-        const __m128i d = _mm_and_si128(_mm_loadu_si128(in + 3), low);
-        const __m128i words = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x), words);
-    }
-#endif
-    for (; x < count; ++x)
-        dst[x] = static_cast<std::uint8_t>(qBlue(src[x]));
-}
-
-// Qt's reader on a one-frame GIF the indexed decoder left to it, reading it in place: only the
-// image is needed here, not a picture object that keeps a copy of the bytes.
-QImage DecodeGifImage(std::span<const std::uint8_t> gif)
-{
-    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(gif.data()),
-                                               static_cast<qsizetype>(gif.size()));
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&buffer, "GIF");
-    return reader.read();
-}
 
 void PutWord(std::uint8_t *at, int value)
 {
@@ -176,16 +138,20 @@ void DecodeFrame(std::span<const std::uint8_t> file, GifIndex &index, int frameN
             std::memcpy(strip.Row(y) + frame.Offset, src, width);
         return;
     }
-    QImage image = DecodeGifImage(gif);
-    if (image.isNull())
+    // What the indexed decoder leaves is Qt's reader's to decide.
+    const Picture picture = LoadPictureFromBytes(gif, gif.size(), "GIF");
+    if (picture.IsNull())
         return;
+    QImage image = picture.Image();
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
         image = image.convertToFormat(QImage::Format_RGB32);
     const int width = std::min(frame.Width, image.width());
     const int height = std::min(frame.Height, image.height());
     for (int y = 0; y < height; ++y) {
         const auto *src = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        BlueChannel(src, strip.Row(y) + frame.Offset, width);
+        std::uint8_t *dst = strip.Row(y) + frame.Offset;
+        for (int x = 0; x < width; ++x)
+            dst[x] = static_cast<std::uint8_t>(qBlue(src[x]));
     }
 }
 

@@ -143,9 +143,8 @@ void LayoutPlayArea()
 
     // 15. The stake multiplier, just above the bottom bar.
     f.imgBeishu->move(5, f.imgDilan->y() - 40);
-    f.lblBeishu->move(f.imgBeishu->x() + 45, f.imgBeishu->y() + 5);
     f.lblBeishu->raise();
-    ShowMultiplier(f, QStringLiteral("1"));
+    ShowMultiplier(f, QStringLiteral("1")); // on the badge, at its inset
 
     // 16. The indicator card and its frame.
     PlaceDesign(f.imgQuonPiKuang, 850, 100);

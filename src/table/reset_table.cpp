@@ -108,9 +108,8 @@ void ResetTable()
 
     // 18-19. The multiplier reads 1 again, just above the bottom bar.
     f.imgBeishu->move(5, f.imgDilan->y() - 40);
-    f.lblBeishu->move(f.imgBeishu->x() + 45, f.imgBeishu->y() + 5);
     f.lblBeishu->raise();
-    ShowMultiplier(f, QStringLiteral("1"));
+    ShowMultiplier(f, QStringLiteral("1")); // on the badge, at its inset
     g_nMultiple = 1;
     g_nBidTurns = 0;
 

@@ -9,8 +9,6 @@
 #include "game/reconnection.h"
 #include "game/scheduler.h"
 #include "game/scheduler_state.h"
-#include "game/window_signal_connections.h"
-#include "game/window_signal_connections_input.h"
 #include "laid_out_table.h"
 #include "platform/socket.h"
 #include "protocol/login_block.h"
@@ -21,15 +19,11 @@
 #include "state/data.h"
 #include "state/seats.h"
 #include "state/turn_plays.h"
-#include "table/layout_play_area.h"
-#include "table/layout_player_panels.h"
 #include "table/main_form.h"
 #include "table/other_exit_form.h"
 #include "table/reconnect_form.h"
-#include "table/reset_table.h"
 #include "table/select_form.h"
 #include "table/sound.h"
-#include "table/sound_files.h"
 #include "table/table_input.h"
 #include "table_server.h"
 #include "wait.h"
@@ -104,16 +98,7 @@ public:
     void SetUp() override
     {
         TableTest::SetUp();
-        ConnectWindowSignals(Form());
-        ConnectInputWindowSignals(Form());
-        SetSoundPaths();
-        Form().SizeForScreen({1024, 768});
-        LayoutPlayerPanels();
-        Form().show();
-        Form().setWindowState(Qt::WindowNoState);
-        LayoutPlayArea();
-        ResetTable();
-        g_bSystemSound = false;
+        ShowLaidOutTable({1024, 768});
         ASSERT_EQ(BuildLoginBlock(QStringLiteral("player"), QStringLiteral("secret")),
                   LoginBlockResult::Built);
         ASSERT_TRUE(server_.Listen());

@@ -7,6 +7,8 @@
 #include "game/scheduler.h"
 #include "game/scheduler_state.h"
 #include "game/table_window_events.h"
+#include "game/window_signal_connections.h"
+#include "game/window_signal_connections_input.h"
 #include "platform/message_box.h"
 #include "platform/socket.h"
 #include "platform/window_link.h"
@@ -21,8 +23,13 @@
 #include "state/data.h"
 #include "state/player_info.h"
 #include "state/seats.h"
+#include "table/layout_play_area.h"
+#include "table/layout_player_panels.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
+#include "table/reset_table.h"
+#include "table/sound.h"
+#include "table/sound_files.h"
 #include "table/table_state.h"
 #include "table/window_procedure.h"
 #include "table_server.h"
@@ -361,6 +368,21 @@ void TableTest::SetUp()
     QObject::disconnect(form_->TimerBong, nullptr, nullptr, nullptr);
     QObject::disconnect(form_->TimerKeepAlive, nullptr, nullptr, nullptr);
     trace_ = TraceLog();
+}
+
+void TableTest::ShowLaidOutTable(platform::ScreenSize screen)
+{
+    MainForm &form = Form();
+    ConnectWindowSignals(form);
+    ConnectInputWindowSignals(form);
+    SetSoundPaths();
+    form.SizeForScreen(screen);
+    LayoutPlayerPanels();
+    form.show();
+    form.setWindowState(Qt::WindowNoState);
+    LayoutPlayArea();
+    ResetTable();
+    g_bSystemSound = false;
 }
 
 void TableTest::TearDown()

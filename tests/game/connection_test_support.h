@@ -2,6 +2,7 @@
 // Shared by the tests of the connection: a real table window on the offscreen platform with a
 // clean protocol state, the event trace read back per test, a lobby in a process of its own
 // (it answers the restore and minimise sends) and helpers for real loopback links.
+#include "platform/screen.h"
 #include "protocol/instruction_block.h"
 
 #include <QByteArray>
@@ -97,6 +98,9 @@ protected:
 
     // Runs n scheduler ticks.
     void Tick(int n = 1);
+    // Lays the window out for `screen` as the start-up does and shows it, with the window's and
+    // the table input's signals connected and the system sounds off.
+    void ShowLaidOutTable(platform::ScreenSize screen);
     // Connects the table socket to a server and waits until it is connected.
     bool ConnectTo(peers::TableServer &server);
 

@@ -7,8 +7,6 @@
 #include "game/game_info_page.h"
 #include "game/game_operations.h"
 #include "game/leave_table.h"
-#include "game/window_signal_connections.h"
-#include "game/window_signal_connections_input.h"
 #include "laid_out_table.h"
 #include "platform/window_link.h"
 #include "protocol/timer_slots.h"
@@ -18,14 +16,10 @@
 #include "state/seats.h"
 #include "state/trick_state.h"
 #include "state/turn_plays.h"
-#include "table/layout_play_area.h"
-#include "table/layout_player_panels.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
-#include "table/reset_table.h"
 #include "table/sound.h"
-#include "table/sound_files.h"
 #include "table_server.h"
 #include "wait.h"
 
@@ -118,16 +112,7 @@ protected:
     void SetUp() override
     {
         TableTest::SetUp();
-        ConnectWindowSignals(Form());
-        ConnectInputWindowSignals(Form());
-        SetSoundPaths();
-        Form().SizeForScreen({1024, 768});
-        LayoutPlayerPanels();
-        Form().show();
-        Form().setWindowState(Qt::WindowNoState);
-        LayoutPlayArea();
-        ResetTable();
-        g_bSystemSound = false;
+        ShowLaidOutTable({1024, 768});
         g_Seats[0].SeatBit = 4;
         Lobby().Clear();
         TakeQueuedBlocks();
