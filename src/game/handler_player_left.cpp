@@ -70,11 +70,9 @@ void HandlePlayerLeft(InstructionBlock &msg)
 
     // The reset ends the hand on the table and the local turn with it: left armed, the play
     // countdown would pass for the player after the hand (on the seconds of the ready
-    // countdown, which it shares), and the reading chooser would play cards no longer shown.
-    g_TimerOn[kSlotPlayCountdown] = false;
-    g_TimerTicks[kSlotPlayCountdown] = 0;
-    g_bCanPlay = false;
-    UnloadSelectDialog();
+    // countdown, which it shares), the reading chooser would play cards no longer shown, and
+    // the illegal-play notice would stay over the empty table.
+    EndLocalTurn(*form);
     ResetPlayerState2();
     ResetTable();
 

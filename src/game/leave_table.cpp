@@ -171,8 +171,9 @@ void ClearTableAfterLeave()
 
 void ShowTableEndNotice(MainForm &form, const QString &text)
 {
-    // The notice belongs to the table window, and a disabled window disables it too.
-    form.UnloadTurnDialogs();
+    // The notice belongs to the table window, and a disabled window disables it too: a turn
+    // left open would let a right click on a card open the chooser over it again.
+    EndLocalTurn(form);
     form.frmOtherExit->ShowNotice(text);
 }
 

@@ -1,11 +1,13 @@
 // Every way off the table while the reading chooser is open, on a laid-out table window with a
 // live loopback link: the chooser and the illegal-play notice go, a notice that ends the table
-// takes the player's click, and at the next table the start button sends the ready block.
+// takes the player's click, and at the next table the start button sends the ready block. A
+// notice that ends the table, and a departure, end the local player's open turn with them.
 #include "blocks.h"
 #include "connection_test_support.h"
 #include "game/dispatcher.h"
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
+#include "game/ready_countdown.h"
 #include "game/reconnection.h"
 #include "game/scheduler.h"
 #include "game/scheduler_state.h"
@@ -19,6 +21,7 @@
 #include "state/data.h"
 #include "state/seats.h"
 #include "state/turn_plays.h"
+#include "table/image_control.h"
 #include "table/main_form.h"
 #include "table/other_exit_form.h"
 #include "table/reconnect_form.h"
@@ -30,7 +33,9 @@
 
 #include <QTest>
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -74,22 +79,8 @@ InstructionBlock ReadyBlock()
     return b;
 }
 
-class WaysOut;
-
-// How the table ends, and how the player answers a notice it leaves.
-enum class Answer { None, NoticeOk, NoticeCancelThenStart };
-struct WayOut
-{
-    std::string name;
-    std::function<void(WaysOut &)> leave;
-    Answer answer = Answer::None;
-};
-void PrintTo(const WayOut &w, std::ostream *os)
-{
-    *os << w.name;
-}
-
-class WaysOut : public TableTest, public testing::WithParamInterface<WayOut>
+// The laid-out table window linked to a table server, logged in, with the local seat known.
+class LinkedTable : public TableTest
 {
 public:
     using TableTest::Form;
@@ -112,6 +103,27 @@ public:
         TakeQueuedBlocks();
     }
 
+    void Dispatch(InstructionBlock b) { HandleInstruction(b); }
+
+    peers::TableServer server_;
+};
+
+// How the table ends, and how the player answers a notice it leaves.
+enum class Answer { None, NoticeOk, NoticeCancelThenStart };
+struct WayOut
+{
+    std::string name;
+    std::function<void(LinkedTable &)> leave;
+    Answer answer = Answer::None;
+};
+void PrintTo(const WayOut &w, std::ostream *os)
+{
+    *os << w.name;
+}
+
+class WaysOut : public LinkedTable, public testing::WithParamInterface<WayOut>
+{
+public:
     // The player's turn in a game: a refused play left the notice up, and the raised 8-7-6-5
     // with a wild card reads two ways, so the right click opens the chooser.
     void ChooserOpen()
@@ -132,14 +144,10 @@ public:
         QTest::mouseRelease(Form().Pic1, Qt::RightButton, {}, Form().Pic1->rect().center());
     }
 
-    void Dispatch(InstructionBlock b) { HandleInstruction(b); }
-
     bool TurnDialogsGone()
     {
         return !Form().frmSelect.IsLoaded() && !Form().ChuPai.IsLoaded() && Form().isEnabled();
     }
-
-    peers::TableServer server_;
 };
 
 TEST_P(WaysOut, TheChooserGoesAndTheNextTableTakesTheStartClick)
@@ -205,20 +213,20 @@ TEST_P(WaysOut, TheChooserGoesAndTheNextTableTakesTheStartClick)
 INSTANTIATE_TEST_SUITE_P(
     EveryWay, WaysOut,
     testing::Values(
-        WayOut{"ExitDialog", [](WaysOut &) { frmExit_pbCloseMe_Click(); }},
-        WayOut{"LobbyLeaveRequest", [](WaysOut &) { TableWndProc(kLobbyLeaveRequest, 0, 0); }},
+        WayOut{"ExitDialog", [](LinkedTable &) { frmExit_pbCloseMe_Click(); }},
+        WayOut{"LobbyLeaveRequest", [](LinkedTable &) { TableWndProc(kLobbyLeaveRequest, 0, 0); }},
         WayOut{"LobbyCloseRequestBetweenGames",
-               [](WaysOut &) {
+               [](LinkedTable &) {
                    g_bInGame = false;
                    TableWndProc(kLobbyCloseRequest, 0, 0);
                }},
         WayOut{"SilenceWatchdog",
-               [](WaysOut &t) {
+               [](LinkedTable &t) {
                    g_nSilenceTicks = kSilencePassesMax;
                    t.Tick(2);
                }},
         WayOut{"ReconnectionGivenUp",
-               [](WaysOut &t) {
+               [](LinkedTable &t) {
                    t.Form().Winsock1->Close();
                    g_bLoggedIn = false;
                    ReconnectForm *worker = t.Form().frmReconnect.Load();
@@ -226,18 +234,164 @@ INSTANTIATE_TEST_SUITE_P(
                    worker->TimerCount_Timer();
                },
                Answer::NoticeOk},
-        WayOut{"Departure", [](WaysOut &t) { t.Dispatch(TableStateBlock(1, 15 - 8)); },
+        WayOut{"Departure", [](LinkedTable &t) { t.Dispatch(TableStateBlock(1, 15 - 8)); },
                Answer::NoticeOk},
         WayOut{"DepartureThenTheStartButton",
-               [](WaysOut &t) {
+               [](LinkedTable &t) {
                    g_ButtonDown[kButtonReady] = false; // released by the player's departure (21)
                    t.Dispatch(TableStateBlock(1, 15 - 8));
                },
                Answer::NoticeCancelThenStart},
         WayOut{"OwnCoinShortage",
-               [](WaysOut &t) { t.Dispatch(TableStateBlock(3, 15 - kLocalSeat)); },
+               [](LinkedTable &t) { t.Dispatch(TableStateBlock(3, 15 - kLocalSeat)); },
                Answer::NoticeOk},
-        WayOut{"ServerNotice", [](WaysOut &t) { t.Dispatch(ServerNotice()); }, Answer::NoticeOk}),
+        WayOut{"ServerNotice", [](LinkedTable &t) { t.Dispatch(ServerNotice()); },
+               Answer::NoticeOk}),
     [](const testing::TestParamInfo<WayOut> &info) { return info.param.name; });
+
+// --- The local turn ends with the table ---
+
+constexpr std::uint8_t kRightSeat = 2; // seen from seat 4
+
+std::uint32_t Value(int rank, int suitBit, int id)
+{
+    return std::uint32_t(id) << 24 | std::uint32_t(rank) << 8 | std::uint32_t(suitBit);
+}
+
+class TurnEnd : public LinkedTable
+{
+public:
+    // The right seat plays 3-4-5-6-7 and hands the turn to the local seat, which holds
+    // 8-7-6-5 and a wild card.
+    void OpenTurn()
+    {
+        g_bInGame = true;
+        for (int p = 1; p <= 3; ++p) {
+            g_Seats[std::size_t(p)].CardCount = 12;
+            for (int i = 0; i < 12; ++i)
+                g_Seats[std::size_t(p)].Cards[std::size_t(i)] = {0, i};
+        }
+        g_Seats[3].Name = QStringLiteral("right");
+        table_test::DealLocalHand(Form(),
+                                  {Card(8, 1, false, 8), Card(7, 2, false, 7), Card(6, 4, false, 6),
+                                   Card(5, 8, false, 5), Card(4, 1, true, 40)});
+        Dispatch(FromBytes(peers::PlayReport(kRightSeat, kLocalSeat, 2, 0, 3,
+                                             {Value(7, 1, 31), Value(6, 2, 32), Value(5, 4, 33),
+                                              Value(4, 8, 34), Value(3, 1, 35)})));
+        peers::RunEventsFor(20); // the turn clock loads
+    }
+
+    ImageControl *HandCard(int slot)
+    {
+        return Form().cardImage0[std::size_t(g_Seats[0].Cards[std::size_t(slot)].PicIndex)];
+    }
+
+    // Raises the cards of these slots by clicking those that lie on the hand line.
+    void Raise(std::initializer_list<int> handSlots)
+    {
+        for (const int s : handSlots) {
+            if (HandCard(s)->y() >= g_nHandTop)
+                ClickOn(HandCard(s));
+        }
+        for (const int s : handSlots)
+            ASSERT_LT(HandCard(s)->y(), g_nHandTop);
+    }
+
+    bool TurnOpen()
+    {
+        bool buttons = true;
+        for (std::size_t k = 0; k < 3; ++k)
+            buttons =
+                buttons && Form().Operation[k]->isVisible() && Form().Operation[k]->isEnabled();
+        return buttons && g_bMyTurn && g_bCanPlay && g_TimerOn[kSlotPlayCountdown] &&
+               Form().Number->isVisible() && Form().ucTimeFrame->isVisible();
+    }
+
+    void ExpectTurnOver()
+    {
+        EXPECT_FALSE(g_bCanPlay);
+        EXPECT_FALSE(g_bMyTurn);
+        EXPECT_FALSE(g_TimerOn[kSlotPlayCountdown]);
+        EXPECT_FALSE(Form().Number->isVisible());
+        EXPECT_FALSE(Form().ucTimeFrame->isVisible());
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_FALSE(Form().Operation[k]->isVisible()) << "button " << k;
+        EXPECT_FALSE(Form().frmSelect.IsLoaded());
+        EXPECT_FALSE(Form().ChuPai.IsLoaded() && Form().ChuPai->isVisible());
+        EXPECT_TRUE(Form().isEnabled());
+    }
+};
+
+class TableEndNotice : public TurnEnd, public testing::WithParamInterface<WayOut>
+{};
+
+TEST_P(TableEndNotice, EndsTheOpenTurnAndTakesItsOk)
+{
+    OpenTurn();
+    Raise({0, 1, 2, 3, 4});
+    ASSERT_TRUE(TurnOpen());
+
+    GetParam().leave(*this);
+    OtherExitForm *notice = Form().frmOtherExit.IfLoaded();
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(notice->isVisible());
+    ExpectTurnOver();
+    for (int s = 0; s < 5; ++s)
+        EXPECT_EQ(HandCard(s)->y(), g_nHandTop) << "slot " << s;
+
+    // The cards read two ways, but the turn is over: the right click opens no chooser.
+    Raise({0, 1, 2, 3, 4});
+    ClickOn(HandCard(2), Qt::RightButton);
+    EXPECT_FALSE(Form().frmSelect.IsLoaded());
+    EXPECT_TRUE(notice->isEnabled());
+
+    // Nor does the countdown pass for the player while the notice waits for the answer.
+    Tick(20 * 12);
+    peers::RunEventsFor(200);
+    for (const InstructionBlock &b : TakeQueuedBlocks())
+        EXPECT_NE(b[kInstrByte], InstrPlay);
+    EXPECT_TRUE(ReceivedBlocks(server_, InstrPlay).empty());
+
+    ClickOn(notice->imgOK);
+    peers::RunEventsFor(0);
+    EXPECT_FALSE(Form().frmOtherExit.IsLoaded());
+    EXPECT_TRUE(Form().isMinimized());
+    EXPECT_EQ(Form().Winsock1->State(), platform::sckClosed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryNotice, TableEndNotice,
+    testing::Values(WayOut{"PlayersLeft",
+                           [](LinkedTable &t) { t.Dispatch(TableStateBlock(1, 15 - 8)); }},
+                    WayOut{"ServerNotice", [](LinkedTable &t) { t.Dispatch(ServerNotice()); }}),
+    [](const testing::TestParamInfo<WayOut> &info) { return info.param.name; });
+
+TEST_F(TurnEnd, ADepartureTakesTheIllegalPlayNoticeWithTheTurn)
+{
+    OpenTurn();
+    Raise({0, 3}); // 8 and 5: no play at all
+    ClickOn(HandCard(0), Qt::RightButton);
+    ASSERT_TRUE(Form().ChuPai.IsLoaded() && Form().ChuPai->isVisible());
+    ASSERT_TRUE(TurnOpen());
+
+    Dispatch(FromBytes(peers::MakeBlock(InstrPlayerLeft,
+                                        {{16, 'r'}, {17, 'i'}, {18, 'g'}, {19, 'h'}, {20, 't'}})));
+    EXPECT_TRUE(g_Seats[3].Name.isEmpty());
+    ExpectTurnOver();
+}
+
+TEST_F(TurnEnd, ANoticeBetweenGamesLeavesTheReadyCountdownItsClock)
+{
+    g_TimerOn[kSlotPlayCountdown] = false; // stopped by the last hand's result
+    StartReadyCountdown(15);
+    ASSERT_TRUE(Form().Number->isVisible());
+    ASSERT_TRUE(Form().ucTimeFrame->isVisible());
+
+    Dispatch(ServerNotice());
+    ASSERT_TRUE(Form().frmOtherExit.IsLoaded());
+    EXPECT_TRUE(g_TimerOn[kSlotReadyCountdown]);
+    EXPECT_TRUE(Form().Number->isVisible());
+    EXPECT_TRUE(Form().ucTimeFrame->isVisible());
+}
 
 } // namespace
