@@ -1,5 +1,5 @@
 // The client as `cmake --install` lays it out: installed into a folder of the test's own, the
-// installed program (started by the test lobby through the launcher link in bin/) logs in to the
+// installed program (started by the test lobby through the launcher link in games/) logs in to the
 // table emulator and plays a hand with the sounds and the stock phrases of its installation.
 #include "client_run.h"
 #include "client_texts.h"
@@ -63,15 +63,18 @@ TEST_F(InstalledClientTest, TheInstalledClientPlaysAHandWithItsSoundsAndPhrases)
 {
     const QString prefix = Install();
     ASSERT_FALSE(prefix.isEmpty());
-    const QString family = prefix + QStringLiteral("/lib/morvask");
+    const QString family = prefix + QStringLiteral("/lib/games/morvask");
     const QString program = family + QStringLiteral("/kelto/morvask");
+    const QString shared = prefix + QStringLiteral("/share/games/morvask");
 
-    // The client alone: its program, its phrases and the shared sound folders, nothing of the
-    // tests, the peers or the benchmarks.
+    // The client alone: its program, its phrases and the shared sound folders (the same on
+    // every architecture, so below share/ and linked from the program's side), its manual
+    // page and documents, nothing of the tests, the peers or the benchmarks.
     const QStringList files = InstalledFiles(prefix);
-    const QRegularExpression allowed(
-        QStringLiteral("^(bin/morvask|lib/morvask/kelto/(morvask|chat\\.ini)|"
-                       "lib/morvask/common/(music|kest|dravik|orvel)/[^/]+\\.wav)$"));
+    const QRegularExpression allowed(QStringLiteral(
+        "^(games/morvask|lib/games/morvask/kelto/(morvask|chat\\.ini)|"
+        "share/games/morvask/(kelto/chat\\.ini|common/(music|kest|dravik|orvel)/[^/]+\\.wav)|"
+        "share/doc/morvask/(copyright|changelog\\.gz)|share/man/man6/morvask\\.6\\.gz)$"));
     for (const QString &f : files)
         EXPECT_TRUE(allowed.match(f).hasMatch()) << "installed: " << f.toStdString();
     for (const char *sound :
@@ -79,12 +82,19 @@ TEST_F(InstalledClientTest, TheInstalledClientPlaysAHandWithItsSoundsAndPhrases)
           "kest/sys030.wav", "kest/sys070.wav", "kest/sys080.wav", "kest/sys110.wav",
           "kest/sys150.wav", "dravik/sys080.wav", "dravik/sys190.wav", "orvel/zhadan.wav",
           "kest/v1010101.wav", "kest/v4010210.wav"})
-        EXPECT_TRUE(files.contains(QStringLiteral("lib/morvask/common/") + QLatin1String(sound)))
+        EXPECT_TRUE(
+            files.contains(QStringLiteral("share/games/morvask/common/") + QLatin1String(sound)))
             << sound;
     ASSERT_TRUE(QFileInfo(program).isExecutable());
-    const QFileInfo launcher(prefix + QStringLiteral("/bin/morvask"));
+    const QFileInfo launcher(prefix + QStringLiteral("/games/morvask"));
     ASSERT_TRUE(launcher.isSymLink());
     EXPECT_EQ(launcher.canonicalFilePath(), program);
+    const QFileInfo commonLink(family + QStringLiteral("/common"));
+    EXPECT_TRUE(commonLink.isSymLink());
+    EXPECT_EQ(commonLink.canonicalFilePath(), shared + QStringLiteral("/common"));
+    const QFileInfo phrasesLink(family + QStringLiteral("/kelto/chat.ini"));
+    EXPECT_TRUE(phrasesLink.isSymLink());
+    EXPECT_EQ(phrasesLink.canonicalFilePath(), shared + QStringLiteral("/kelto/chat.ini"));
 
     peers::TableEmulator::Options o;
     o.game.seed = 7;
@@ -100,7 +110,7 @@ TEST_F(InstalledClientTest, TheInstalledClientPlaysAHandWithItsSoundsAndPhrases)
     emulator.SetLog([&](const QString &l) { tableLog << l; });
     ASSERT_TRUE(emulator.Listen());
 
-    // As a lobby starts it: the launcher in bin/ with the player's line.
+    // As a lobby starts it: the launcher in games/ with the player's line.
     clientProgram = launcher.filePath();
     PlayerLine line;
     line.serverPort = emulator.Port();
@@ -113,11 +123,15 @@ TEST_F(InstalledClientTest, TheInstalledClientPlaysAHandWithItsSoundsAndPhrases)
     ASSERT_EQ(emulator.Hands().size(), 1u);
     ExpectBothSidesAgree(dir.filePath(QStringLiteral("data/morvask/info.qdx")), emulator);
 
-    // The phrases and every sound came from the installation, none from the build.
+    // The phrases and every sound came from the installation, none from the build: found from
+    // the program's folder, read through the links from share/.
     const QStringList read = FilesRead();
     const QString common = family + QStringLiteral("/common/");
-    for (const QString &f : read)
+    for (const QString &f : read) {
         EXPECT_TRUE(f.startsWith(family + QLatin1Char('/'))) << f.toStdString();
+        EXPECT_TRUE(QFileInfo(f).canonicalFilePath().startsWith(shared + QLatin1Char('/')))
+            << f.toStdString();
+    }
     EXPECT_TRUE(read.contains(family + QStringLiteral("/kelto/chat.ini"))) << Dump().toStdString();
     for (const char *sound : {"music/majiang.wav", "kest/sys010.wav", "kest/sys070.wav",
                               "dravik/sys080.wav", "kest/sys150.wav"})
