@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr std::size_t kMaxInputBytes = 8192;
+constexpr std::size_t kMaxInputBytes = MORVASK_FUZZ_MAX_LEN; // fuzz/anigif/CMakeLists.txt
 constexpr int kMaxFrames = 32;
 constexpr std::int64_t kFuzzStripPixels = 16384; // 128 x 128
 constexpr std::int64_t kFuzzCanvasPixels = 16384;
