@@ -77,13 +77,19 @@ function(morvask_add_benchmark name)
   endif()
 endfunction()
 
-# morvask_add_fuzzer(<name> SOURCES ... [LIBS ...])
-# Built only with MORVASK_FUZZ; scripts/fuzz runs every target for a bounded time.
+# morvask_add_fuzzer(<name> SOURCES ... [LIBS ...] [MAX_LEN <bytes>])
+# Built only with MORVASK_FUZZ; scripts/fuzz runs every target for a bounded time. MAX_LEN is the
+# largest input the target takes: the source sees it as MORVASK_FUZZ_MAX_LEN, and scripts/fuzz
+# lets libFuzzer make inputs up to it (else libFuzzer stops at its default or the largest seed).
 function(morvask_add_fuzzer name)
-  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "MAX_LEN" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  if(F_MAX_LEN)
+    target_compile_definitions(${name} PRIVATE MORVASK_FUZZ_MAX_LEN=${F_MAX_LEN})
+  endif()
+  set_target_properties(${name} PROPERTIES MORVASK_FUZZ_MAX_LEN "${F_MAX_LEN}")
   set_property(GLOBAL APPEND PROPERTY MORVASK_FUZZERS ${name})
 endfunction()

@@ -3,7 +3,9 @@
 // disposals, the scales of every stretch mode and mirroring.
 //
 // Oracle: where the indexed decoder takes a frame, its indices are the blue channel of Qt's
-// decoding of the same one-frame GIF, since the frames must not depend on which one decoded them.
+// decoding of the same one-frame GIF, since the frames must not depend on which one decoded them;
+// an interlaced frame is also checked row by row against Qt's decoding of its rows as stored
+// (below, with the cases where Qt's reader places them wrongly).
 //
 // Every run is kept small so the fuzzer tries many inputs: the work of a load grows with the
 // pixels of the strip and the canvas and with the number of frames, while what the code does
@@ -21,10 +23,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <vector>
 
 namespace {
 
-constexpr std::size_t kMaxInputBytes = 8192;
+constexpr std::size_t kMaxInputBytes = MORVASK_FUZZ_MAX_LEN; // fuzz/anigif/CMakeLists.txt
 constexpr int kMaxFrames = 32;
 constexpr std::int64_t kFuzzStripPixels = 16384; // 128 x 128
 constexpr std::int64_t kFuzzCanvasPixels = 16384;
@@ -74,6 +77,53 @@ void PaintAll(anigif::GifDocument &doc, QImage &target, int stretch)
     paint(doc.FrameCount());
 }
 
+// Qt's decoding of a one-frame GIF as RGB32, or a null image unless it is `width` x `height`.
+QImage QtDecode(std::span<const std::uint8_t> gif, int width, int height)
+{
+    QImage qt = QImage::fromData(gif.data(), static_cast<int>(gif.size()), "GIF");
+    if (qt.isNull() || qt.width() != width || qt.height() != height)
+        return {};
+    return qt.convertToFormat(QImage::Format_RGB32);
+}
+
+// Row `rows[k]` of the decoder's answer must be row k of `qt`, as indices.
+void ExpectRows(const anigif::IndexedGifDecoder &decoder, const QImage &qt,
+                const std::vector<int> &rows)
+{
+    if (qt.isNull())
+        std::abort();
+    for (int k = 0; k < qt.height(); ++k) {
+        const auto *theirs = reinterpret_cast<const QRgb *>(qt.constScanLine(k));
+        const std::uint8_t *ours = decoder.Row(rows[static_cast<std::size_t>(k)]);
+        for (int x = 0; x < qt.width(); ++x) {
+            if (ours[x] != qBlue(theirs[x]))
+                std::abort();
+        }
+    }
+}
+
+// The image rows in the order an interlaced image stores them, or top to bottom.
+std::vector<int> StoredRows(int height, bool interlaced)
+{
+    std::vector<int> rows;
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y)
+            rows.push_back(y);
+        return rows;
+    }
+    constexpr int kStart[] = {0, 4, 2, 1};
+    constexpr int kStep[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass) {
+        for (int y = kStart[pass]; y < height; y += kStep[pass])
+            rows.push_back(y);
+    }
+    return rows;
+}
+
+// Qt's reader misplaces the rows of interlaced images 3 and 4 rows high; everywhere else the
+// decoder must answer as it does. So an interlaced frame is also checked against Qt's decoding
+// of the same GIF with the interlace flag cleared, which gives the rows as stored, each of
+// which must be where the interlace passes put it.
 void CheckIndexedDecoding(std::span<const std::uint8_t> file, const anigif::GifDocument &doc)
 {
     anigif::FrameGifWriter writer;
@@ -86,17 +136,18 @@ void CheckIndexedDecoding(std::span<const std::uint8_t> file, const anigif::GifD
             writer.Build(file, frame, block, frame.Offset != block.BlockStart);
         if (gif.empty() || !decoder.Decode(gif, frame.Width, frame.Height))
             continue;
-        QImage qt = QImage::fromData(gif.data(), static_cast<int>(gif.size()), "GIF");
-        if (qt.isNull() || qt.width() != frame.Width || qt.height() != frame.Height)
-            std::abort();
-        qt = qt.convertToFormat(QImage::Format_RGB32);
-        const std::uint8_t *ours = decoder.Pixels();
-        for (int y = 0; y < frame.Height; ++y) {
-            const auto *row = reinterpret_cast<const QRgb *>(qt.constScanLine(y));
-            for (int x = 0; x < frame.Width; ++x, ++ours) {
-                if (*ours != qBlue(row[x]))
-                    std::abort();
-            }
+        // A GIF the decoder takes has the control extension (8 bytes) or the image descriptor
+        // right after the identity table.
+        const std::size_t packedAt = (gif[13 + 768] == 0x21 ? 13 + 768 + 8 : 13 + 768) + 9;
+        const bool interlaced = (gif[packedAt] & 0x40) != 0;
+        if (!interlaced || (frame.Height != 3 && frame.Height != 4))
+            ExpectRows(decoder, QtDecode(gif, frame.Width, frame.Height),
+                       StoredRows(frame.Height, false));
+        if (interlaced) {
+            std::vector<std::uint8_t> flat(gif.begin(), gif.end());
+            flat[packedAt] = static_cast<std::uint8_t>(flat[packedAt] & ~0x40);
+            ExpectRows(decoder, QtDecode(flat, frame.Width, frame.Height),
+                       StoredRows(frame.Height, true));
         }
     }
 }

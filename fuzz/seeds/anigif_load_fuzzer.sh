@@ -74,6 +74,7 @@ files = {
     "truncated.gif": (header() + loop + gce() + image(0, 0, 8, 8, px) + gce(2) + image(0, 0, 8, 8, px))[:-9],
     "previous_first.gif": header() + gce(3) + image(0, 0, 8, 8, px) + gce(3, trans=1) + image(1, 1, 4, 4, px[:16]) + b";",
     "interlaced_short.gif": header(w=8, h=3) + image(0, 0, 8, 3, px[:24], interlace=True) + gce(2) + image(0, 0, 5, 1, px[:5], interlace=True) + b";",
+    "interlaced_heights.gif": header(w=6, h=17) + b"".join(gce() + image(0, 0, 6, h, [(x + 3 * y + y // 4) % 4 for y in range(h) for x in range(6)], interlace=True) for h in [*range(1, 10), 17]) + b";",
     "local_tables.gif": header() + gce(1, trans=3) + image(0, 0, 8, 8, px, local=2) + gce(3) + image(4, 4, 4, 4, px[:16], local=4, min_code=4) + b";",
     "code_size_13.gif": header() + image(0, 0, 8, 8, px) + b"\x2c\0\0\0\0\x08\0\x08\0\0\x0d\x03\xff\xff\xff\0;",
     "past_table.gif": header() + b"\x2c\0\0\0\0\x08\0\x08\0\0\x02\x04\x84\xff\xff\xff\0;",

@@ -132,10 +132,9 @@ void DecodeFrame(std::span<const std::uint8_t> file, GifIndex &index, int frameN
     if (gif.empty() || !strip.Contains(frame.Offset, 0, frame.Width, frame.Height))
         return;
     if (decoder.Decode(gif, frame.Width, frame.Height)) {
-        const std::uint8_t *src = decoder.Pixels();
         const auto width = static_cast<std::size_t>(frame.Width);
-        for (int y = 0; y < frame.Height; ++y, src += width)
-            std::memcpy(strip.Row(y) + frame.Offset, src, width);
+        for (int y = 0; y < frame.Height; ++y)
+            std::memcpy(strip.Row(y) + frame.Offset, decoder.Row(y), width);
         return;
     }
     // What the indexed decoder leaves is Qt's reader's to decide.

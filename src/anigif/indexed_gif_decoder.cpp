@@ -50,6 +50,23 @@ void IndexedGifDecoder::Release()
     m_dataBytes = 0;
 }
 
+const std::uint8_t *IndexedGifDecoder::Row(int y) const
+{
+    int at = y;
+    if (m_interlaced) {
+        // Rows 0, 8, 16, ... come first, then 4, 12, ..., then 2, 6, 10, ..., then the odd rows.
+        if (y % 2 != 0)
+            at = m_passAt[2] + y / 2;
+        else if (y % 4 != 0)
+            at = m_passAt[1] + y / 4;
+        else if (y % 8 != 0)
+            at = m_passAt[0] + y / 8;
+        else
+            at = y / 8;
+    }
+    return m_pixels.data() + static_cast<std::size_t>(at) * m_width;
+}
+
 bool IndexedGifDecoder::Decode(std::span<const std::uint8_t> gif, int width, int height)
 {
     if (width <= 0 || height <= 0)
@@ -75,8 +92,6 @@ bool IndexedGifDecoder::Decode(std::span<const std::uint8_t> gif, int width, int
         Word(gif, at + 3) != 0 || Word(gif, at + 5) != width || Word(gif, at + 7) != height)
         return false;
     const std::uint8_t packed = gif[at + 9];
-    if (packed & 0x40) // interlaced
-        return false;
     at += 10;
     std::size_t colours = 256;
     if (packed & 0x80) {
@@ -110,7 +125,15 @@ bool IndexedGifDecoder::Decode(std::span<const std::uint8_t> gif, int width, int
     std::memset(m_data.data() + m_dataBytes, 0, kPadding);
     if (m_pixels.size() < pixels + kCopySlack)
         m_pixels.resize(pixels + kCopySlack);
-    return DecodeLzw(minCodeSize, colours, pixels);
+    if (!DecodeLzw(minCodeSize, colours, pixels))
+        return false;
+    // The rows stay in the data's order; Row() finds each one.
+    m_width = static_cast<std::size_t>(width);
+    m_interlaced = (packed & 0x40) != 0;
+    m_passAt[0] = (height + 7) / 8;
+    m_passAt[1] = m_passAt[0] + (height + 3) / 8;
+    m_passAt[2] = m_passAt[1] + (height + 1) / 4;
+    return true;
 }
 
 bool IndexedGifDecoder::DecodeLzw(int minCodeSize, std::size_t colours, std::size_t pixels)

@@ -51,6 +51,19 @@ struct Step
     QStringList args;
 };
 
+// ImageMagick's arguments for frames of 17, 3, 4, 9, 6, 2 and 1 rows (every layout of the
+// interlace passes, with the 3 and 4 rows where Qt's reader misplaces them) whose rows differ.
+QStringList InterlaceFrames()
+{
+    return QStringLiteral("-size 20x17 gradient:red-blue "
+                          "( -size 20x1 xc:red -size 20x1 xc:lime -size 20x1 xc:blue -append ) "
+                          "( -size 20x1 xc:yellow -size 20x1 xc:navy -size 20x1 xc:white "
+                          "-size 20x1 xc:black -append ) "
+                          "( -size 14x9 gradient:white-black ) ( -size 20x6 gradient:lime-purple ) "
+                          "( -size 20x2 gradient:orange-teal ) ( -size 20x1 xc:gray )")
+        .split(' ');
+}
+
 // Each recipe writes "out.gif" in the fixture folder.
 const std::map<std::string, std::vector<Step>> &Recipes()
 {
@@ -195,6 +208,16 @@ const std::map<std::string, std::vector<Step>> &Recipes()
                        "-page",    "20x5+4+2",   "(",
                        "-size",    "7x1",        "xc:yellow",
                        ")",        "raw.gif"}},
+          {"gifsicle", {"--interlace", "raw.gif", "-o", "out.gif"}}}},
+        // ImageMagick's interlaced frames. Its writer misplaces the rows of 3- and 4-row images
+        // much as Qt's reader does; what counts is where the file puts them, as giflib reads it.
+        {"im_interlaced",
+         {{"convert", InterlaceFrames() << "-interlace"
+                                        << "GIF"
+                                        << "out.gif"}}},
+        // The same frames interlaced by gifsicle, which places every row as the format says.
+        {"gifsicle_interlaced",
+         {{"convert", InterlaceFrames() << "raw.gif"},
           {"gifsicle", {"--interlace", "raw.gif", "-o", "out.gif"}}}},
         // A 300 x 300 noise frame of 256 colours: the LZW table fills and is cleared many times.
         {"noise300",

@@ -1,17 +1,26 @@
 // The indexed decoder against Qt's GIF reader on the same one-frame GIFs: where it takes a GIF,
 // its indices must be the blue channel of Qt's decoding (and the encoded pixels), on streams
-// that fill the code table, that never clear it, that lack the end code, with literals past a
-// small colour table, and on every damaged variant of a few streams.
+// that fill the code table, that never clear it, that lack the leading clear code or the end
+// code, with literals past a small colour table, and on every damaged variant of a few streams.
+// Interlaced images are checked against giflib's decoding, and against Qt's reader where it
+// places their rows right.
 #include "anigif/indexed_gif_decoder.h"
 
 #include "gif_test_bytes.h"
+#include "gif_tools.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,6 +33,7 @@ struct LzwOptions
 {
     bool clearWhenFull = true; // else the full table is kept and codes stay 12 bits wide
     bool endCode = true;
+    bool leadingClear = true; // a decoder starts as after a clear code, so it may be left out
 };
 
 Bytes EncodeLzw(const Bytes &pixels, int minCodeSize, LzwOptions options = {})
@@ -47,7 +57,8 @@ Bytes EncodeLzw(const Bytes &pixels, int minCodeSize, LzwOptions options = {})
         if (next < 4096 && ++next > 1 << size && size < 12)
             ++size;
     };
-    put(clear);
+    if (options.leadingClear)
+        put(clear);
     int w = -1;
     for (const std::uint8_t c : pixels) {
         if (w < 0) {
@@ -153,8 +164,35 @@ std::optional<Bytes> OurIndices(anigif::IndexedGifDecoder &decoder, const Bytes 
 {
     if (!decoder.Decode(gif, w, h))
         return std::nullopt;
-    const std::uint8_t *p = decoder.Pixels();
-    return Bytes(p, p + static_cast<std::ptrdiff_t>(w) * h);
+    Bytes out;
+    for (int y = 0; y < h; ++y)
+        out.insert(out.end(), decoder.Row(y), decoder.Row(y) + w);
+    return out;
+}
+
+// The decoder takes the GIF and answers as Qt's reader does.
+void ExpectTakenAsQt(anigif::IndexedGifDecoder &decoder, const Bytes &gif, int w, int h)
+{
+    const std::optional<Bytes> ours = OurIndices(decoder, gif, w, h);
+    ASSERT_TRUE(ours.has_value());
+    EXPECT_EQ(ours, QtIndices(gif));
+}
+
+// The rows of a `width`-wide image in the order an interlaced image stores them: every 8th row
+// from row 0, every 8th from row 4, every 4th from row 2, every 2nd from row 1.
+Bytes Interlace(const Bytes &pixels, int width)
+{
+    constexpr std::size_t kStart[] = {0, 4, 2, 1};
+    constexpr std::size_t kStep[] = {8, 8, 4, 2};
+    const auto w = static_cast<std::size_t>(width);
+    const std::size_t height = pixels.size() / w;
+    Bytes out;
+    for (int pass = 0; pass < 4; ++pass) {
+        for (std::size_t y = kStart[pass]; y < height; y += kStep[pass])
+            out.insert(out.end(), pixels.begin() + static_cast<std::ptrdiff_t>(y * w),
+                       pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * w));
+    }
+    return out;
 }
 
 // Pixels of `colours` values with some structure and some noise, so that strings of every
@@ -201,6 +239,19 @@ std::vector<CleanCase> CleanCases()
             {"min code size", {41, 23, bits}, TestPixels(41, 23, 1 << bits, bits), {}, {}});
     }
     cases.push_back({"one pixel", {1, 1, 2}, Bytes{3}, {}, {}});
+    // A decoder starts as after a clear code: streams without the leading one.
+    const LzwOptions noClear{true, true, false};
+    cases.push_back({"no leading clear, full table cleared", {200, 150}, big, noClear, {}});
+    cases.push_back(
+        {"no leading clear, full table kept", {200, 150}, big, {false, true, false}, {}});
+    cases.push_back({"no leading clear, no end code",
+                     {64, 48},
+                     TestPixels(64, 48, 256, 3),
+                     {true, false, false},
+                     {}});
+    cases.push_back(
+        {"no leading clear, min code size 2", {41, 23, 2}, TestPixels(41, 23, 4, 2), noClear, {}});
+    cases.push_back({"no leading clear, one pixel", {1, 1, 2}, Bytes{3}, noClear, {}});
     // Qt's reader has no colour for a literal past a local table and makes it white.
     Bytes beyond = TestPixels(16, 16, 256, 11);
     Bytes white = beyond;
@@ -248,6 +299,10 @@ TEST(IndexedGifDecoder, DamagedStreamsAreTakenOnlyWhereQtAgrees)
         {{24, 16, 4}, TestPixels(24, 16, 16, 1), {}},
         {{30, 20, 8, 5}, TestPixels(30, 20, 64, 2), {}},
         {{9, 7, 2, 0, true}, TestPixels(9, 7, 4, 3), {true, false}},
+        // Interlaced, of a height whose rows Qt's reader places right.
+        {{13, 11, 8, 0, false, true},
+         Interlace(TestPixels(13, 11, 32, 4), 13),
+         {true, true, false}},
     };
     anigif::IndexedGifDecoder decoder;
     int taken = 0, refused = 0;
@@ -282,15 +337,12 @@ TEST(IndexedGifDecoder, DamagedStreamsAreTakenOnlyWhereQtAgrees)
     EXPECT_GT(refused, 100);
 }
 
-// What Qt's reader decides for itself: rows placed by its own interlacing, pixels it leaves
-// unwritten or ignores, and codes it may read again long after the end code.
-TEST(IndexedGifDecoder, LeavesInterlacedShortOverlongAndTrailingImagesToQt)
+// What Qt's reader decides for itself: pixels it leaves unwritten or ignores, and codes it may
+// read again long after the end code.
+TEST(IndexedGifDecoder, LeavesShortOverlongAndTrailingImagesToQt)
 {
     anigif::IndexedGifDecoder decoder;
     const Bytes pixels = TestPixels(12, 10, 256, 4);
-    OneFrameSpec interlaced{12, 10};
-    interlaced.interlaced = true;
-    EXPECT_FALSE(decoder.Decode(MakeOneFrameGif(interlaced, EncodeLzw(pixels, 8)), 12, 10));
     const Bytes fewer(pixels.begin(), pixels.end() - 1);
     EXPECT_FALSE(decoder.Decode(MakeOneFrameGif({12, 10}, EncodeLzw(fewer, 8)), 12, 10));
     Bytes more = pixels;
@@ -311,17 +363,17 @@ TEST(IndexedGifDecoder, LeavesInterlacedShortOverlongAndTrailingImagesToQt)
         return data;
     };
     const OneFrameSpec two{2, 1, 2};
-    EXPECT_TRUE(decoder.Decode(MakeOneFrameGif(two, pack({4, 1, 2, 4, 5})), 2, 1));
+    ExpectTakenAsQt(decoder, MakeOneFrameGif(two, pack({4, 1, 2, 4, 5})), 2, 1);
     // Data after the end code is skipped, but after some 4096 bytes Qt's reader reads codes
     // again.
     for (const std::size_t after : {std::size_t{10}, std::size_t{5000}}) {
         Bytes data = EncodeLzw(pixels, 8);
         data.insert(data.end(), after, 0xA5);
         const Bytes gif = MakeOneFrameGif({12, 10}, data);
-        EXPECT_EQ(decoder.Decode(gif, 12, 10), after < 1000) << after;
-        if (after < 1000) {
-            EXPECT_EQ(OurIndices(decoder, gif, 12, 10), QtIndices(gif));
-        }
+        if (after < 1000)
+            ExpectTakenAsQt(decoder, gif, 12, 10);
+        else
+            EXPECT_FALSE(decoder.Decode(gif, 12, 10));
     }
     // A first code after a clear code that is not a literal: Qt's reader takes it as an index.
     EXPECT_FALSE(decoder.Decode(MakeOneFrameGif(two, pack({4, 6, 1, 5})), 2, 1));
@@ -330,7 +382,69 @@ TEST(IndexedGifDecoder, LeavesInterlacedShortOverlongAndTrailingImagesToQt)
     EXPECT_FALSE(fresh.Decode(MakeOneFrameGif(two, pack({4, 1, 2, 4, 3, 5})), 2, 1));
     EXPECT_FALSE(decoder.Decode(MakeOneFrameGif({12, 10}, EncodeLzw(pixels, 8)), 12, 11))
         << "wrong size";
-    EXPECT_TRUE(decoder.Decode(MakeOneFrameGif({12, 10}, EncodeLzw(pixels, 8)), 12, 10));
+    ExpectTakenAsQt(decoder, MakeOneFrameGif({12, 10}, EncodeLzw(pixels, 8)), 12, 10);
+}
+
+// giflib's decoding of a one-frame GIF (gifbuild's dump), row by row from the top.
+std::optional<Bytes> GiflibIndices(const Bytes &gif, const QString &dir)
+{
+    const QString path = QDir(dir).filePath("one.gif");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(reinterpret_cast<const char *>(gif.data()), static_cast<qint64>(gif.size())) !=
+            static_cast<qint64>(gif.size()))
+        return std::nullopt;
+    f.close();
+    const giftest::ToolResult dump = giftest::RunTool("gifbuild", {"-d", path}, dir);
+    EXPECT_TRUE(dump.ok) << dump.error.toStdString();
+    QString error;
+    auto images = giftest::ParseGifbuildDump(dump.out, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    if (images.size() != 1)
+        return std::nullopt;
+    return std::move(images[0].indices);
+}
+
+// Interlaced images of every height to 17, so every layout of the four passes, against giflib.
+// Qt's reader puts the rows of images 3 and 4 rows high in the wrong place (the 2 x 3 image
+// below shows as [0 0] [0 0] [3 1]); it must agree at every other height.
+TEST(IndexedGifDecoder, PlacesInterlacedRowsAsGiflibDoes)
+{
+    struct Shape
+    {
+        int width, height, minCodeSize;
+        LzwOptions lzw;
+        Bytes pixels; // empty: made up, with rows that differ
+    };
+    std::vector<Shape> shapes;
+    for (int h = 1; h <= 17; ++h)
+        shapes.push_back({6, h, 8, {}, {}});
+    shapes.push_back({2, 3, 2, {}, {0, 0, 3, 1, 3, 1}});
+    shapes.push_back({37, 29, 4, {true, false, false}, {}});
+    shapes.push_back({200, 150, 8, {}, {}}); // the table fills and is cleared
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    anigif::IndexedGifDecoder decoder;
+    for (Shape &s : shapes) {
+        SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
+        const int colours = 1 << s.minCodeSize;
+        if (s.pixels.empty()) {
+            s.pixels = TestPixels(s.width, s.height, colours, static_cast<unsigned>(s.height));
+            for (int y = 0; y < s.height; ++y)
+                s.pixels[static_cast<std::size_t>(y * s.width)] =
+                    static_cast<std::uint8_t>(y % colours);
+        }
+        OneFrameSpec frame{s.width, s.height, s.minCodeSize};
+        frame.interlaced = true;
+        const Bytes gif =
+            MakeOneFrameGif(frame, EncodeLzw(Interlace(s.pixels, s.width), s.minCodeSize, s.lzw));
+        const std::optional<Bytes> giflib = GiflibIndices(gif, dir.path());
+        ASSERT_EQ(giflib, s.pixels) << "the fixture itself";
+        EXPECT_EQ(OurIndices(decoder, gif, s.width, s.height), giflib);
+        if (s.height != 3 && s.height != 4) {
+            EXPECT_EQ(QtIndices(gif), giflib);
+        }
+    }
 }
 
 } // namespace
