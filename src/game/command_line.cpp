@@ -191,43 +191,67 @@ int ReadConnectionMode(const CommandLine &line)
     return mode >= -32768 && mode <= 32767 ? mode : kNoConnectionMode;
 }
 
-std::optional<QString> CommandLineRefusal(const CommandLine &line)
+std::optional<CommandLineProblem> CheckCommandLine(const CommandLine &line)
 {
+    auto problem = [](const char *message, const char *why) {
+        return CommandLineProblem{QString::fromUtf8(message), QString::fromLatin1(why)};
+    };
     const QString account = line.Field(1);
     if (!SingleByteOnly(account))
-        return QStringLiteral("帐号只能使用单字节字符，无法登录！");
+        return problem("帐号只能使用单字节字符，无法登录！",
+                       "the account name (field 1) has characters that are not single-byte");
     if (account.size() > kAccountBytes)
-        return QStringLiteral("帐号超过16个字节，无法登录！");
+        return problem("帐号超过16个字节，无法登录！",
+                       "the account name (field 1) is longer than 16 bytes");
     const QString credential = line.Field(2);
     if (!SingleByteOnly(credential))
-        return QStringLiteral("登录密码只能使用单字节字符，无法登录！");
+        return problem("登录密码只能使用单字节字符，无法登录！",
+                       "the credential (field 2) has characters that are not single-byte");
     if (credential.size() > kCredentialBytes)
-        return QStringLiteral("登录密码超过228个字节，无法登录！");
+        return problem("登录密码超过228个字节，无法登录！",
+                       "the credential (field 2) is longer than 228 bytes");
 
     const int mode = ReadConnectionMode(line);
     if (mode != kProxyTypeDirect && mode != kProxyTypeSocks5)
         return std::nullopt; // no connection is made
     if (!ReadPort(line.Field(4)))
-        return QStringLiteral("服务器端口错误（应为1至65535），无法连接服务器！");
+        return problem("服务器端口错误（应为1至65535），无法连接服务器！",
+                       "the table server port (field 4) is not a number from 1 to 65535");
     if (mode != kProxyTypeSocks5)
         return std::nullopt;
     if (!IsDottedIPv4(line.Field(3)))
-        return QStringLiteral("服务器地址错误（应为四段0至255的数字），无法通过代理连接！");
+        return problem("服务器地址错误（应为四段0至255的数字），无法通过代理连接！",
+                       "the table server address (field 3) is not a dotted IPv4 address, which "
+                       "the SOCKS5 proxy needs");
     if (!IsDottedIPv4(line.Field(7)))
-        return QStringLiteral("代理服务器地址错误（应为四段0至255的数字），无法连接代理服务器！");
+        return problem("代理服务器地址错误（应为四段0至255的数字），无法连接代理服务器！",
+                       "the proxy address (field 7) is not a dotted IPv4 address");
     if (!ReadPort(line.Field(8)))
-        return QStringLiteral("代理服务器端口错误（应为1至65535），无法连接代理服务器！");
+        return problem("代理服务器端口错误（应为1至65535），无法连接代理服务器！",
+                       "the proxy port (field 8) is not a number from 1 to 65535");
     const QString user = line.Field(9);
     if (!SingleByteOnly(user))
-        return QStringLiteral("代理用户名只能使用单字节字符，无法连接代理服务器！");
+        return problem("代理用户名只能使用单字节字符，无法连接代理服务器！",
+                       "the proxy user name (field 9) has characters that are not single-byte");
     if (user.size() > kProxyTextBytes)
-        return QStringLiteral("代理用户名超过255个字节，无法连接代理服务器！");
+        return problem("代理用户名超过255个字节，无法连接代理服务器！",
+                       "the proxy user name (field 9) is longer than 255 bytes");
     const QString password = line.Field(10);
     if (!SingleByteOnly(password))
-        return QStringLiteral("代理密码只能使用单字节字符，无法连接代理服务器！");
+        return problem("代理密码只能使用单字节字符，无法连接代理服务器！",
+                       "the proxy password (field 10) has characters that are not single-byte");
     if (password.size() > kProxyTextBytes)
-        return QStringLiteral("代理密码超过255个字节，无法连接代理服务器！");
+        return problem("代理密码超过255个字节，无法连接代理服务器！",
+                       "the proxy password (field 10) is longer than 255 bytes");
     return std::nullopt;
+}
+
+std::optional<QString> CommandLineRefusal(const CommandLine &line)
+{
+    const std::optional<CommandLineProblem> problem = CheckCommandLine(line);
+    if (!problem)
+        return std::nullopt;
+    return problem->message;
 }
 
 void WipeText(QString &text)

@@ -57,6 +57,14 @@ int ReadConnectionMode(const CommandLine &line);
 // single-byte characters. The texts never contain a field's value.
 std::optional<QString> CommandLineRefusal(const CommandLine &line);
 
+// The same check with why in plain words for the administrator, as well as the message.
+struct CommandLineProblem
+{
+    QString message;
+    QString why; // names the field, never its value
+};
+std::optional<CommandLineProblem> CheckCommandLine(const CommandLine &line);
+
 // Overwrites the text's characters before dropping it (best effort: copies that share its
 // buffer are left to their owners).
 void WipeText(QString &text);

@@ -12,6 +12,7 @@
 #include "platform/web_pane.h"
 #include "protocol/receive.h"
 #include "protocol/timer_slots.h"
+#include "state/connection_settings.h"
 #include "state/connection_state.h"
 #include "state/data.h"
 #include "state/link_settings.h"
@@ -19,6 +20,7 @@
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
 
+#include <QString>
 #include <QUrl>
 
 namespace {
@@ -40,8 +42,14 @@ void ClearHallOfFame()
     }
 }
 
+// The table server as the administrator knows it.
+QString ServerText()
+{
+    return QStringLiteral("%1:%2").arg(g_ServerAddr.Host).arg(g_ServerAddr.Port);
+}
+
 // A refused login ends the program; the reason is shown first, as for a refused reconnection.
-[[noreturn]] void EndAfterRefusedLogin(const QString &reason)
+[[noreturn]] void EndAfterRefusedLogin(const QString &reason, const QString &why)
 {
     PostToLobby(kLobbyConnecting);
     if (MainForm *form = g_MainForm)
@@ -51,7 +59,9 @@ void ClearHallOfFame()
         form->AddSysMsg(0, reason);
     platform::ShowMessageBox(reason);
     RestoreLobbyWindow();
-    EndProgram("login refused");
+    EndProgramOnFailure(
+        EndStatus::Failure, "login refused",
+        QStringLiteral("the table server %1 refused the login: %2").arg(ServerText(), why));
 }
 
 } // namespace
@@ -85,9 +95,11 @@ void HandleLoginReply(InstructionBlock &msg)
 
     const std::uint8_t result = msg[kResultByte];
     if (result == kStartFailed)
-        EndAfterRefusedLogin(kStartFailedLine);
+        EndAfterRefusedLogin(kStartFailedLine, QStringLiteral("the game could not be started"));
     if (result != kAccepted)
-        EndAfterRefusedLogin(kVerifyFailedLine);
+        EndAfterRefusedLogin(
+            kVerifyFailedLine,
+            QStringLiteral("the account could not be verified (result %1)").arg(result));
 
     g_bLoggedIn = true;
     PostToLobby(kLobbyLoginSent);
@@ -121,7 +133,10 @@ void HandleReconnectReply(InstructionBlock &msg)
         ClearHallOfFame();
         platform::ShowMessageBox(kReconnectRefusedText);
         RestoreLobbyWindow();
-        EndProgram("reconnection refused");
+        EndProgramOnFailure(EndStatus::Failure, "reconnection refused",
+                            QStringLiteral("the table server %1 refused the reconnection after "
+                                           "the link dropped")
+                                .arg(ServerText()));
     }
     // The reply ends the pending login as 18 does; left set, every later close request from the
     // lobby would be answered "login pending" and the player could never leave through it.

@@ -7,7 +7,6 @@
 #include "game/seat_change_display.h"
 #include "game/tick_sleep.h"
 #include "platform/clock.h"
-#include "platform/end_program.h"
 #include "platform/socket.h"
 #include "platform/waits.h"
 #include "protocol/receive.h"
@@ -43,7 +42,7 @@ void DisarmTableSlots()
 void BackToLobby()
 {
     if (!FindLobbyWindow())
-        EndProgram("lobby window not found");
+        EndLobbyWindowNotFound();
     if (g_MainForm)
         g_MainForm->showMinimized();
     RestoreLobbyWindow();

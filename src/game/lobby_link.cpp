@@ -1,6 +1,7 @@
 #include "game/lobby_link.h"
 
 #include "platform/end_program.h"
+#include "platform/runtime_dir.h"
 #include "platform/trace_events.h"
 #include "state/connection_settings.h"
 
@@ -14,7 +15,7 @@ void SendSysCommand(std::uint32_t command)
     if (g_sLobbyCaption.trimmed().isEmpty())
         return;
     if (!platform::FindWindowByCaption(g_sLobbyCaption))
-        EndProgram("lobby window not found");
+        EndLobbyWindowNotFound();
     platform::TraceLobby(LobbyDirection::Out, platform::kWmSysCommand, command);
     if (command == platform::kScRestore)
         platform::RestoreWindowByCaption(g_sLobbyCaption);
@@ -23,6 +24,14 @@ void SendSysCommand(std::uint32_t command)
 }
 
 } // namespace
+
+void EndLobbyWindowNotFound()
+{
+    EndProgramOnFailure(EndStatus::Failure, "lobby window not found",
+                        QStringLiteral("the lobby window \"%1\" is not there: nothing listens "
+                                       "under that caption in the runtime folder %2")
+                            .arg(g_sLobbyCaption, platform::RuntimeDirPath()));
+}
 
 bool FindLobbyWindow()
 {

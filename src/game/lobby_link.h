@@ -28,6 +28,9 @@ bool FindLobbyWindow();
 // Posts msg (wParam 0, lParam 0) to the lobby window when it exists; nothing otherwise.
 void PostToLobby(std::uint32_t msg);
 
+// Ends the program on a failure: the lobby window was needed and is not there.
+[[noreturn]] void EndLobbyWindowNotFound();
+
 // Restore and minimise the lobby window and wait for its answer. With an empty lobby caption
 // they do nothing; a lobby window that cannot be found ends the program.
 void RestoreLobbyWindow();

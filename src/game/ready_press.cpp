@@ -6,7 +6,6 @@
 #include "game/play_operations.h"
 #include "game/seat_change_display.h"
 #include "game/tick_sleep.h"
-#include "platform/end_program.h"
 #include "platform/socket.h"
 #include "platform/trace.h"
 #include "protocol/send.h"
@@ -36,7 +35,7 @@ void LeaveEndedTable(MainForm &form)
         form.frmOtherExit.Unload();
     ClearTableAndPlayers();
     if (!FindLobbyWindow())
-        EndProgram("lobby window not found");
+        EndLobbyWindowNotFound();
     if (g_MainForm)
         g_MainForm->showMinimized();
     RestoreLobbyWindow();

@@ -10,7 +10,6 @@
 #include "game/scheduler_state.h"
 #include "game/seat_change_display.h"
 #include "game/tick_sleep.h"
-#include "platform/end_program.h"
 #include "platform/socket.h"
 #include "platform/waits.h"
 #include "protocol/login_block.h"
@@ -109,7 +108,7 @@ void SilenceWatchdog()
     if (g_nSilenceTicks <= kSilencePassesMax)
         return;
     if (!FindLobbyWindow())
-        EndProgram("lobby window not found");
+        EndLobbyWindowNotFound();
     if (MainForm *form = g_MainForm) {
         form->ClearSysMsg(0);
         form->AddSysMsg(0, kSilenceLine);
@@ -283,7 +282,7 @@ void LinkWatch(MainForm &form)
     if (Ticks(kSlotLinkWatch) >= 1 && On(kSlotLinkWatch)) {
         if (form.Winsock1->State() != platform::sckConnected) {
             if (!FindLobbyWindow())
-                EndProgram("lobby window not found");
+                EndLobbyWindowNotFound();
             if (g_bCanReconnect) {
                 g_bLoggedIn = false;
                 Disarm(kSlotLinkWatch);

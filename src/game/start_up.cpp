@@ -51,6 +51,29 @@ QString RuntimeFolderRefusal(const QString &folder)
         .arg(folder);
 }
 
+QString LinkRefusal(const QString &folder)
+{
+    return QStringLiteral("无法在运行文件夹 %1 中建立与游戏大厅的连接，程序无法继续！").arg(folder);
+}
+
+[[noreturn]] void EndOnBadCommandLine(const QString &why)
+{
+    EndProgramOnFailure(EndStatus::BadCommandLine, "bad command line",
+                        QStringLiteral("the command line cannot be used: ") + why);
+}
+
+// Why the lock could not be taken, for the administrator.
+QString LockProblem()
+{
+    QString problem;
+    const QString folder = platform::RuntimeDir(&problem);
+    if (folder.isEmpty())
+        return QStringLiteral("cannot use the runtime folder %1: %2")
+            .arg(platform::RuntimeDirPath(), problem);
+    return QStringLiteral("cannot make the lock file %1/%2")
+        .arg(folder, QLatin1String(platform::SingleInstanceLock::kFileName));
+}
+
 } // namespace
 
 void MainForm::Form_Load()
@@ -68,12 +91,16 @@ void MainForm::Form_Load()
     if (lock == platform::LockState::OtherCopy) {
         platform::ShowMessageBox(QStringLiteral("Morvask已经运行！"), kWarningTitle);
         RestoreLobbyWindow();
-        EndProgram("already running");
+        EndProgramOnFailure(EndStatus::Failure, "already running",
+                            QStringLiteral("another copy is already running for this user (it "
+                                           "holds the lock file %1/%2)")
+                                .arg(platform::RuntimeDirPath(),
+                                     QLatin1String(platform::SingleInstanceLock::kFileName)));
     }
     // Without the folder there is no lock and no way to the lobby.
     if (lock == platform::LockState::Unusable) {
         platform::ShowMessageBox(RuntimeFolderRefusal(platform::RuntimeDirPath()), kWarningTitle);
-        EndProgram("no runtime folder");
+        EndProgramOnFailure(EndStatus::Failure, "no runtime folder", LockProblem());
     }
 
     // 2-4.
@@ -143,12 +170,14 @@ void MainForm::Form_Load()
     WipeText(commandLine);
     if (line.empty) {
         platform::ShowMessageBox(QStringLiteral("本游戏需从游戏大厅中启动！"), kWarningTitle);
-        EndProgram("no command line");
+        EndProgramOnFailure(EndStatus::BadCommandLine, "no command line",
+                            QStringLiteral("no command line: the lobby starts the client with "
+                                           "the player's line as its one argument"));
     }
-    if (const std::optional<QString> refusal = CommandLineRefusal(line)) {
+    if (const std::optional<CommandLineProblem> problem = CheckCommandLine(line)) {
         line.Wipe();
-        platform::ShowMessageBox(*refusal, kWarningTitle);
-        EndProgram("bad command line");
+        platform::ShowMessageBox(problem->message, kWarningTitle);
+        EndOnBadCommandLine(problem->why);
     }
     QString credential = line.Field(2);
     ApplyCommandLine(line);
@@ -166,7 +195,8 @@ void MainForm::Form_Load()
     WipeText(credential);
     if (built != LoginBlockResult::Built) {
         platform::ShowMessageBox(QStringLiteral("登录信息错误，无法登录！"), kWarningTitle);
-        EndProgram("bad command line");
+        EndOnBadCommandLine(QStringLiteral("the account name or the credential does not fit "
+                                           "the login block"));
     }
 
     // 19. Connect by mode; any other mode leaves the table at "connecting".
@@ -207,5 +237,16 @@ void MainForm::Form_Load()
     // on to the window's own procedure.
     g_lpPrevWndProc = [this](const platform::WindowMessage &m) { return DefaultWndProc(m); };
     listener_->SetHandler([](const platform::WindowMessage &m) { return TableWndProc(m); });
-    listener_->Listen(windowTitle());
+    // Without its socket the window is out of the lobby's reach: the lobby could neither ask
+    // it to leave nor to connect again.
+    if (!listener_->Listen(windowTitle())) {
+        const QString folder = platform::RuntimeDirPath();
+        const QString why = QStringLiteral("cannot listen under the caption \"%1\" in the "
+                                           "runtime folder %2: %3")
+                                .arg(windowTitle(), folder, listener_->ErrorString());
+        platform::ShowMessageBox(LinkRefusal(folder), kWarningTitle);
+        if (FindLobbyWindow()) // showing the table minimised it
+            RestoreLobbyWindow();
+        EndProgramOnFailure(EndStatus::Failure, "cannot listen", why);
+    }
 }

@@ -4,6 +4,8 @@
 #include <QFile>
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +14,7 @@
 namespace platform {
 namespace {
 
-constexpr const char *kHomeFolderName = "/.morvask-run";
+constexpr const char *kHomeFolderName = "/.morvask-run-";
 
 QByteArray HomeFolder()
 {
@@ -29,6 +31,21 @@ QByteArray HomeFolder()
     return home;
 }
 
+QByteArray HostPart()
+{
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        name[0] = '\0';
+    QByteArray host(name);
+    for (char &c : host) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+        if (!plain)
+            c = '_';
+    }
+    return host;
+}
+
 // The folder's path; empty when the rule names none (no home to put it in).
 QByteArray FolderPath()
 {
@@ -41,7 +58,7 @@ QByteArray FolderPath()
             const QByteArray home = HomeFolder();
             if (home.isEmpty())
                 return {};
-            path = home + kHomeFolderName;
+            path = home + kHomeFolderName + HostPart();
         }
     }
     while (path.size() > 1 && path.endsWith('/'))
@@ -49,19 +66,41 @@ QByteArray FolderPath()
     return path;
 }
 
+QString ErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 // Ours alone: a folder, not a link to one, of this user, closed to everyone else. A folder
 // that others could enter or write into may already hold their sockets or lock file, so it
-// is refused rather than tightened.
-bool MakeOwnFolder(const QByteArray &path)
+// is refused rather than tightened. One made here is set to 0700 whatever the umask or a
+// default ACL of its parent made of it, or it would be refused for good.
+QString OwnFolderProblem(const QByteArray &path)
 {
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
+    if (::mkdir(path.constData(), 0700) == 0) {
+        if (::chmod(path.constData(), 0700) != 0)
+            return QStringLiteral("it cannot be set to mode 0700: ") + ErrorText(errno);
+    } else if (errno != EEXIST) {
+        return QStringLiteral("it cannot be made: ") + ErrorText(errno);
+    }
     struct stat st
     {};
     if (::lstat(path.constData(), &st) != 0)
-        return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0077) == 0 &&
-           (st.st_mode & 0700) == 0700;
+        return QStringLiteral("it cannot be examined: ") + ErrorText(errno);
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("it is a symbolic link");
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("it is not a folder");
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("it belongs to another user");
+    if ((st.st_mode & 0077) != 0)
+        return QStringLiteral("its group or other users may use it (mode %1, it must be 0700)")
+            .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    if ((st.st_mode & 0700) != 0700)
+        return QStringLiteral(
+                   "its owner may not read, write or enter it (mode %1, it must be 0700)")
+            .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    return {};
 }
 
 } // namespace
@@ -69,16 +108,19 @@ bool MakeOwnFolder(const QByteArray &path)
 QString RuntimeDirPath()
 {
     const QByteArray path = FolderPath();
-    return path.isEmpty() ? QStringLiteral("~") + QLatin1String(kHomeFolderName)
+    return path.isEmpty() ? QStringLiteral("~") + QLatin1String(kHomeFolderName) +
+                                QString::fromLatin1(HostPart())
                           : QFile::decodeName(path);
 }
 
-QString RuntimeDir()
+QString RuntimeDir(QString *problem)
 {
     const QByteArray path = FolderPath();
-    if (path.isEmpty() || !MakeOwnFolder(path))
-        return {};
-    return QFile::decodeName(path);
+    QString why = path.isEmpty() ? QStringLiteral("there is no home folder to put it in")
+                                 : OwnFolderProblem(path);
+    if (problem)
+        *problem = why;
+    return why.isEmpty() ? QFile::decodeName(path) : QString();
 }
 
 } // namespace platform

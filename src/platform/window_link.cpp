@@ -1,5 +1,6 @@
 #include "platform/window_link.h"
 
+#include "platform/local_socket_address.h"
 #include "platform/runtime_dir.h"
 #include "platform/window_listener.h"
 
@@ -8,7 +9,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <poll.h>
 #include <sys/socket.h>
@@ -44,11 +44,10 @@ constexpr int kWriteTimeoutMs = 1000;
 
 int ConnectTo(const QByteArray &path)
 {
+    const LocalSocketAddress address(QFile::decodeName(path));
     sockaddr_un addr{};
-    if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof addr.sun_path)
+    if (!address.Fill(addr))
         return -1;
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.constData(), static_cast<size_t>(path.size()));
     QElapsedTimer timer;
     timer.start();
     for (;;) {

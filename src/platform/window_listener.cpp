@@ -8,12 +8,14 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -35,13 +37,11 @@ std::map<QString, WindowListener *> &Registry()
 }
 
 // True when something accepts connections on the socket file.
-bool SomeoneListens(const QByteArray &path)
+bool SomeoneListens(const LocalSocketAddress &address)
 {
     sockaddr_un addr{};
-    if (static_cast<size_t>(path.size()) >= sizeof addr.sun_path)
+    if (!address.Fill(addr))
         return false;
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.constData(), static_cast<size_t>(path.size()));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return false;
@@ -87,22 +87,46 @@ WindowListener::~WindowListener()
 bool WindowListener::Listen(const QString &caption)
 {
     Stop();
+    error_.clear();
     const QString path = WindowSocketPath(caption);
-    if (path.isEmpty() || LocalListenerForPath(path))
+    if (path.isEmpty()) {
+        error_ = QStringLiteral("the runtime folder cannot be used");
         return false;
+    }
+    if (LocalListenerForPath(path)) {
+        error_ = QStringLiteral("this program already listens under the caption");
+        return false;
+    }
+    LocalSocketAddress address(path);
+    if (!address.IsValid()) {
+        error_ = QStringLiteral("the socket's path is longer than %1 bytes and cannot be "
+                                "reached through /proc/self/fd")
+                     .arg(kLocalSocketPathMax);
+        return false;
+    }
     const QByteArray encoded = QFile::encodeName(path);
     struct stat st
     {};
     if (::lstat(encoded.constData(), &st) == 0) {
-        if (!S_ISSOCK(st.st_mode) || SomeoneListens(encoded))
+        if (!S_ISSOCK(st.st_mode)) {
+            error_ = QStringLiteral("something that is not a socket is in the way");
             return false;
+        }
+        if (SomeoneListens(address)) {
+            error_ = QStringLiteral("another window already listens under the caption");
+            return false;
+        }
         // Left behind by a listener that has gone.
-        if (::unlink(encoded.constData()) != 0)
+        if (::unlink(encoded.constData()) != 0) {
+            error_ = QStringLiteral("the socket left behind cannot be removed: ") +
+                     QString::fromLocal8Bit(std::strerror(errno));
             return false;
+        }
     }
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(path)) {
+    if (!server->listen(address.Text())) {
+        error_ = QStringLiteral("the socket cannot be made: ") + server->errorString();
         delete server;
         return false;
     }
@@ -110,6 +134,7 @@ bool WindowListener::Listen(const QString &caption)
     server_ = server;
     caption_ = caption;
     path_ = path;
+    address_ = std::move(address);
     Registry()[path] = this;
     return true;
 }
@@ -122,6 +147,7 @@ void WindowListener::Stop()
         delete server_;
         server_ = nullptr;
     }
+    address_ = LocalSocketAddress();
     const std::vector<ConnectionPtr> open = std::move(connections_);
     connections_.clear();
     for (const ConnectionPtr &c : open)

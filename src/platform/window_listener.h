@@ -8,6 +8,7 @@
 // loop: frames that arrive meanwhile are handled once it returns (those of other connections
 // may be handled inside the wait, as nested window messages are). It may also stop or destroy
 // the listener.
+#include "platform/local_socket_address.h"
 #include "platform/window_link.h"
 
 #include <QObject>
@@ -38,8 +39,9 @@ public:
 
     // Starts listening under the caption, ending a previous listening of this object. A socket
     // file left behind by a listener that has gone is replaced; a live listener under the same
-    // caption makes this fail.
+    // caption makes this fail. After a failure ErrorString says why, in plain words.
     bool Listen(const QString &caption);
+    QString ErrorString() const { return error_; }
     void Stop();
     bool IsListening() const;
     QString Caption() const { return caption_; }
@@ -63,6 +65,9 @@ private:
     QLocalServer *server_ = nullptr;
     QString caption_;
     QString path_;
+    // Held while listening: the server removes its socket file through it when it closes.
+    LocalSocketAddress address_;
+    QString error_;
     Handler handler_;
     std::vector<ConnectionPtr> connections_;
 };

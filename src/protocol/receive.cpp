@@ -6,6 +6,8 @@
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"
 
+#include <QString>
+
 #include <algorithm>
 
 namespace {
@@ -15,11 +17,11 @@ std::int32_t Wrap(std::int32_t i, std::int32_t size)
     return (i % size + size) % size;
 }
 
-[[noreturn]] void EndOnOverflow(const char *reason)
+[[noreturn]] void EndOnOverflow(const char *reason, const QString &why)
 {
     if (g_ProtocolHooks.RestoreLobbyWindow)
         g_ProtocolHooks.RestoreLobbyWindow();
-    EndProgram(reason);
+    EndProgramOnFailure(EndStatus::Failure, reason, why);
 }
 
 void ReceiveIntoRing(const QByteArray &bytes)
@@ -31,7 +33,10 @@ void ReceiveIntoRing(const QByteArray &bytes)
         w = (w + 1) % kRingSize;
         g_nRecvWrite = w;
         if (w == r)
-            EndOnOverflow("receive ring overflow");
+            EndOnOverflow("receive ring overflow",
+                          QStringLiteral("the table server sent more than the receive ring "
+                                         "holds (%1 bytes not yet handled)")
+                              .arg(kRingSize));
     }
     // A peer that sends more often than every 100 ms must not keep the receive slot from ever
     // reaching its period: only an arrival that finds the slot disarmed starts its count.
@@ -50,7 +55,10 @@ void ReceiveIntoProxyBuffer(const QByteArray &bytes)
         w = (w + 1) % kProxyBufSize;
         g_vProxyWrite = w;
         if (w == r)
-            EndOnOverflow("proxy reply buffer overflow");
+            EndOnOverflow("proxy reply buffer overflow",
+                          QStringLiteral("the SOCKS5 proxy sent more than its reply buffer "
+                                         "holds (%1 bytes)")
+                              .arg(kProxyBufSize));
     }
     if (g_ProtocolHooks.HandleProxyReply)
         g_ProtocolHooks.HandleProxyReply();

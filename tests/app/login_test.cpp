@@ -166,7 +166,7 @@ TEST_P(LoginRefusedTest, RestoresTheLobbyAndEnds)
 
     ASSERT_TRUE(WaitForClientExit(10000));
     EXPECT_EQ(lobby.Client()->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(lobby.Client()->exitCode(), 0);
+    EXPECT_EQ(lobby.Client()->exitCode(), 1);
 
     const QStringList trace = Trace();
     const qsizetype reason = trace.indexOf(SysMsg(0, c.reason));

@@ -45,7 +45,6 @@ void ClientProcess::Start(const QString &commandLine,
     for (const auto &[name, value] : extraEnv)
         env.insert(name, value);
     process_.setProcessEnvironment(env);
-    process_.setProcessChannelMode(QProcess::MergedChannels);
     QStringList args;
     if (!commandLine.isNull())
         args << commandLine;
@@ -75,10 +74,23 @@ void ClientProcess::Kill()
     }
 }
 
+int ClientProcess::ExitCode() const
+{
+    return process_.state() == QProcess::NotRunning && process_.exitStatus() == QProcess::NormalExit
+               ? process_.exitCode()
+               : -1;
+}
+
 QByteArray ClientProcess::Output()
 {
-    output_ += process_.readAll();
+    output_ += process_.readAllStandardOutput();
     return output_;
+}
+
+QByteArray ClientProcess::ErrorOutput()
+{
+    errorOutput_ += process_.readAllStandardError();
+    return errorOutput_;
 }
 
 QStringList ClientProcess::Trace() const

@@ -31,8 +31,11 @@ public:
              const std::vector<std::pair<QString, QString>> &extraEnv = {}, int timeoutMs = 20000);
     bool WaitForExit(int timeoutMs);
     void Kill();
-    int ExitCode() const { return process_.exitCode(); }
+    // The status of a process that ended by itself; -1 for one killed or crashed.
+    int ExitCode() const;
+    // What it wrote to standard output, and to standard error.
     QByteArray Output();
+    QByteArray ErrorOutput();
 
     // The traced lines without their time stamps: "kind\tfield\t...".
     QStringList Trace() const;
@@ -45,6 +48,7 @@ private:
     QString runtimeDir_;
     QProcess process_;
     QByteArray output_;
+    QByteArray errorOutput_;
 };
 
 // "kind\tfield1\tfield2"

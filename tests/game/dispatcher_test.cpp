@@ -175,7 +175,7 @@ TEST_P(LoginRefused, ShowsTheReasonRestoresTheLobbyAndEnds)
             HandleInstruction(reply);
             std::_Exit(3);
         },
-        testing::ExitedWithCode(0), "");
+        testing::ExitedWithCode(1), "morvask: the table server .* refused the login");
     const QString reason = QString::fromUtf8(GetParam().line);
     const auto sys = trace_.Events(QStringLiteral("sysmsg"));
     ASSERT_EQ(sys.size(), 1u);
@@ -228,7 +228,7 @@ TEST_F(Dispatcher, ARefusedReconnectionShowsItsBoxRestoresTheLobbyAndEnds)
             HandleInstruction(reply);
             std::_Exit(3);
         },
-        testing::ExitedWithCode(0), "");
+        testing::ExitedWithCode(1), "morvask: the table server .* refused the reconnection");
     const auto boxes = trace_.Events(QStringLiteral("msgbox"));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].value(2), kReconnectRefusedText);

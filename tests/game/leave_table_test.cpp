@@ -272,7 +272,7 @@ TEST_F(Leave, TheExitDialogsLeaveButtonWithoutTheLobbyEndsTheProgram)
             frmExit_pbCloseMe_Click();
             std::_Exit(3);
         },
-        testing::ExitedWithCode(0), "");
+        testing::ExitedWithCode(1), "morvask: the lobby window .* is not there");
     EXPECT_EQ(trace_.Events(QStringLiteral("end")).size(), 1u);
 }
 

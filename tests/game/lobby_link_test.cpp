@@ -138,14 +138,14 @@ TEST_F(LobbyLink, RestoringOrMinimisingAMissingLobbyEndsTheProgram)
             RestoreLobbyWindow();
             std::_Exit(3);
         },
-        testing::ExitedWithCode(0), "");
+        testing::ExitedWithCode(1), "morvask: the lobby window .* is not there");
     EXPECT_EXIT(
         {
             g_sLobbyCaption = kNoLobby;
             MinimizeLobbyWindow();
             std::_Exit(3);
         },
-        testing::ExitedWithCode(0), "");
+        testing::ExitedWithCode(1), "morvask: the lobby window .* is not there");
     EXPECT_EQ(trace_.Events(QStringLiteral("end")).size(), 2u);
 }
 

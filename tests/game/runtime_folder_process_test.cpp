@@ -1,7 +1,9 @@
 // The runtime folder of the real program, run as a process with a home of its own and neither
-// MORVASK_RUNTIME_DIR nor XDG_RUNTIME_DIR unless a case sets it: a folder the program cannot
-// call its own ends it with a message that names the folder, and only a live copy holding the
-// lock is "already running".
+// MORVASK_RUNTIME_DIR nor XDG_RUNTIME_DIR unless a case sets it: the home's folder is the
+// host's own; a folder the program cannot call its own ends it with a message that names the
+// folder, status 1 and the reason on standard error; one it has just made is 0700 whatever
+// the umask or a default ACL made of it; a home of any length short of the system's limit
+// works; and only a live copy holding the lock is "already running".
 #include "client_process.h"
 
 #include "test_lobby.h"
@@ -10,10 +12,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +33,19 @@ using table_test::ClientProcess;
 using table_test::TraceLine;
 
 const QString kClient = QStringLiteral(MORVASK_CLIENT);
-const QString kFolderName = QStringLiteral(".morvask-run");
+
+// ".morvask-run-<host>", the host name with anything but A-Z a-z 0-9 . _ - made "_".
+QString HomeFolderName()
+{
+    QString host = QSysInfo::machineHostName();
+    for (QChar &c : host) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') &&
+            c != QLatin1Char('_') && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    }
+    return QStringLiteral(".morvask-run-") + host;
+}
+const QString kFolderName = HomeFolderName();
 // Mode 3 makes no connection; the own caption with no lobby caption needs no lobby.
 const QString kQuietLine = QStringLiteral("a$b$127.0.0.1$$t$3$$$$$1$$%1$");
 
@@ -53,12 +72,33 @@ mode_t ModeOf(const QString &path)
 
 using Env = std::vector<std::pair<QString, QString>>;
 
-// An empty value counts as unset for the program.
+// An empty value counts as unset for the program. Qt's own warnings are silenced, so that
+// standard error holds the program's output alone.
 Env HomeOnly(const QString &home)
 {
     return {{QStringLiteral("HOME"), home},
             {QStringLiteral("MORVASK_RUNTIME_DIR"), QString()},
-            {QStringLiteral("XDG_RUNTIME_DIR"), QString()}};
+            {QStringLiteral("XDG_RUNTIME_DIR"), QString()},
+            {QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*=false")}};
+}
+
+QString StrError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A folder of exactly length bytes (ASCII) under base, made.
+QString FolderOfLength(const QString &base, int length)
+{
+    QString path = base + QLatin1Char('/');
+    while (path.size() < length) {
+        const int left = length - int(path.size());
+        path += QString(std::min(left, 200), QLatin1Char('h'));
+        if (path.size() < length - 1)
+            path += QLatin1Char('/');
+    }
+    EXPECT_TRUE(QDir().mkpath(path)) << path.toStdString();
+    return path;
 }
 
 struct Unusable
@@ -70,6 +110,8 @@ struct Unusable
     bool noHome = false;  // HOME names a folder that does not exist: nothing can be made
     bool session = false; // found through XDG_RUNTIME_DIR (a shared one) as <it>/morvask
     bool rootOnly = false;
+    bool tooLong = false; // the home's folder would be longer than the system takes
+    QString why{};        // on standard error, after the folder
 };
 
 void PrintTo(const Unusable &c, std::ostream *os)
@@ -87,7 +129,9 @@ TEST_P(UnusableFolderTest, EndsWithAMessageThatNamesTheFolder)
         GTEST_SKIP() << "only root can give a folder to another user";
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    Env env = HomeOnly(c.noHome ? home.filePath(QStringLiteral("gone")) : home.path());
+    Env env = HomeOnly(c.noHome    ? home.filePath(QStringLiteral("gone"))
+                       : c.tooLong ? FolderOfLength(home.path(), 4080)
+                                   : home.path());
     QString folder = env[0].second + QLatin1Char('/') + kFolderName;
     if (c.session) {
         env[2].second = home.path();
@@ -98,7 +142,7 @@ TEST_P(UnusableFolderTest, EndsWithAMessageThatNamesTheFolder)
         const QString target = home.filePath(QStringLiteral("target"));
         ASSERT_EQ(::mkdir(QFile::encodeName(target).constData(), 0700), 0);
         ASSERT_TRUE(QFile::link(target, folder));
-    } else if (!c.noHome) {
+    } else if (!c.noHome && !c.tooLong) {
         ASSERT_EQ(::mkdir(encoded.constData(), 0700), 0);
         ASSERT_EQ(::chmod(encoded.constData(), c.mode), 0);
         if (c.owner != 0) {
@@ -112,8 +156,11 @@ TEST_P(UnusableFolderTest, EndsWithAMessageThatNamesTheFolder)
     ASSERT_EQ(trace.size(), 2) << trace.join('\n').toStdString();
     EXPECT_EQ(trace[0], FolderRefusal(folder));
     EXPECT_EQ(trace[1], QStringLiteral("end\tno runtime folder"));
+    EXPECT_EQ(client.ExitCode(), 1);
+    EXPECT_EQ(QString::fromLocal8Bit(client.ErrorOutput()),
+              QStringLiteral("morvask: cannot use the runtime folder %1: %2\n").arg(folder, c.why));
     // Left as found: not tightened, no lock file put into it.
-    if (!c.link && !c.noHome) {
+    if (!c.link && !c.noHome && !c.tooLong) {
         EXPECT_EQ(ModeOf(folder), c.mode);
         EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/morvask.lock")));
     }
@@ -123,15 +170,58 @@ TEST_P(UnusableFolderTest, EndsWithAMessageThatNamesTheFolder)
     ::chmod(encoded.constData(), 0700); // so the temporary folder can be removed
 }
 
+const QString kOwnerOnly = QStringLiteral("it must be 0700)");
+
 INSTANTIATE_TEST_SUITE_P(
     Folders, UnusableFolderTest,
-    testing::Values(Unusable{"another_users", 0700, 65534, false, false, false, true},
-                    Unusable{"group_may_enter", 0750}, Unusable{"others_may_write", 0703},
-                    Unusable{"owner_may_not_write", 0500}, Unusable{"symbolic_link", 0700, 0, true},
-                    Unusable{"cannot_be_made", 0700, 0, false, true},
-                    Unusable{"another_users_in_a_shared_session_folder", 0700, 65534, false, false,
-                             true, true}),
+    testing::Values(
+        Unusable{.name = "another_users",
+                 .owner = 65534,
+                 .rootOnly = true,
+                 .why = QStringLiteral("it belongs to another user")},
+        Unusable{.name = "group_may_enter",
+                 .mode = 0750,
+                 .why = QStringLiteral("its group or other users may use it (mode 0750, ") +
+                        kOwnerOnly},
+        Unusable{.name = "others_may_write",
+                 .mode = 0703,
+                 .why = QStringLiteral("its group or other users may use it (mode 0703, ") +
+                        kOwnerOnly},
+        Unusable{.name = "owner_may_not_write",
+                 .mode = 0500,
+                 .why = QStringLiteral("its owner may not read, write or enter it (mode 0500, ") +
+                        kOwnerOnly},
+        Unusable{
+            .name = "symbolic_link", .link = true, .why = QStringLiteral("it is a symbolic link")},
+        Unusable{.name = "cannot_be_made",
+                 .noHome = true,
+                 .why = QStringLiteral("it cannot be made: ") + StrError(ENOENT)},
+        Unusable{.name = "longer_than_the_system_takes",
+                 .tooLong = true,
+                 .why = QStringLiteral("it cannot be made: ") + StrError(ENAMETOOLONG)},
+        Unusable{.name = "another_users_in_a_shared_session_folder",
+                 .owner = 65534,
+                 .session = true,
+                 .rootOnly = true,
+                 .why = QStringLiteral("it belongs to another user")}),
     [](const testing::TestParamInfo<Unusable> &info) { return std::string(info.param.name); });
+
+// The test lobby follows the same rule: where the client cannot make its folder, the lobby
+// cannot listen either.
+TEST(RuntimeFolder, TheTestLobbyCannotListenWhereTheFolderIsTooLong)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcess lobby;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto &[name, value] : HomeOnly(FolderOfLength(home.path(), 4080)))
+        env.insert(name, value);
+    lobby.setProcessEnvironment(env);
+    lobby.start(QStringLiteral(MORVASK_PEER_LOBBY), {QStringLiteral("--caption"), "Lobby X"});
+    ASSERT_TRUE(lobby.waitForFinished(10000));
+    EXPECT_NE(lobby.exitCode(), 0);
+    EXPECT_TRUE(lobby.readAllStandardError().contains("cannot listen under the caption"));
+}
 
 TEST(RuntimeFolder, MadePrivateInTheHomeAndOnlyALiveCopyIsAnotherCopy)
 {
@@ -185,23 +275,29 @@ private:
     bool set_;
 };
 
-TEST(RuntimeFolder, TheTestLobbyFindsTheClientInTheSameHomeFolder)
+// A home of 80 bytes puts the sockets' paths beyond the 107 bytes a socket address holds; both
+// sides still find each other there.
+TEST(RuntimeFolder, TheTestLobbyFindsTheClientInALongHome)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QString home = FolderOfLength(base.path(), 80);
+    ASSERT_EQ(home.size(), 80);
     const SavedVariable savedHome("HOME");
     const SavedVariable savedOwn("MORVASK_RUNTIME_DIR");
     const SavedVariable savedSession("XDG_RUNTIME_DIR");
-    qputenv("HOME", home.path().toUtf8());
+    qputenv("HOME", home.toUtf8());
     qunsetenv("MORVASK_RUNTIME_DIR");
     qunsetenv("XDG_RUNTIME_DIR");
 
     peers::TestLobby lobby;
-    EXPECT_EQ(lobby.Folder(), home.filePath(kFolderName));
+    EXPECT_EQ(lobby.Folder(), home + QLatin1Char('/') + kFolderName);
+    EXPECT_GT(QFile::encodeName(peers::WindowSocketFile(lobby.Folder(), QStringLiteral("Lobby X")))
+                  .size(),
+              107);
     ASSERT_TRUE(lobby.Listen(QStringLiteral("Lobby X")));
     ClientProcess client(kClient);
-    client.Start(QStringLiteral("a$b$127.0.0.1$$t$3$$$$$1$Lobby X$Table A$"),
-                 HomeOnly(home.path()));
+    client.Start(QStringLiteral("a$b$127.0.0.1$$t$3$$$$$1$Lobby X$Table A$"), HomeOnly(home));
     // Shown, the client minimises the lobby it found by caption.
     EXPECT_TRUE(peers::WaitUntil(
         [&] {
@@ -215,7 +311,65 @@ TEST(RuntimeFolder, TheTestLobbyFindsTheClientInTheSameHomeFolder)
         << client.Trace().join('\n').toStdString();
     // And listens there under its own caption, last of the start-up.
     EXPECT_TRUE(
-        peers::WaitUntil([&] { return lobby.WindowExists(QStringLiteral("Table A")); }, 5000));
+        peers::WaitUntil([&] { return lobby.WindowExists(QStringLiteral("Table A")); }, 5000))
+        << client.Trace().join('\n').toStdString();
+    EXPECT_TRUE(
+        QFileInfo::exists(peers::WindowSocketFile(lobby.Folder(), QStringLiteral("Table A"))));
+}
+
+// Sets the umask of this process (and so of the processes it starts) for its lifetime.
+class ScopedUmask
+{
+public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+    ScopedUmask(const ScopedUmask &) = delete;
+    ScopedUmask &operator=(const ScopedUmask &) = delete;
+
+private:
+    mode_t old_;
+};
+
+// A folder the client makes is its own at once, even where the umask or a default ACL of the
+// home takes the owner's write right from what mkdir makes.
+TEST(RuntimeFolder, AFolderItMakesIsSetTo0700)
+{
+    struct Case
+    {
+        const char *name;
+        mode_t umask;
+        bool defaultAcl; // the home's default ACL gives the owner r-x
+    };
+    const QString setfacl = QStandardPaths::findExecutable(QStringLiteral("setfacl"));
+    for (const Case &c : {Case{"umask 0277", 0277, false}, Case{"default ACL", 022, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.defaultAcl && setfacl.isEmpty()) {
+            ADD_FAILURE() << "setfacl (package acl) is not installed";
+            continue;
+        }
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        if (c.defaultAcl) {
+            ASSERT_EQ(QProcess::execute(setfacl, {QStringLiteral("-d"), QStringLiteral("-m"),
+                                                  QStringLiteral("u::r-x"), home.path()}),
+                      0);
+        }
+        const QString folder = home.filePath(kFolderName);
+        ClientProcess client(kClient);
+        {
+            const ScopedUmask mask(c.umask);
+            client.Start(kQuietLine.arg(QStringLiteral("First")), HomeOnly(home.path()));
+        }
+        const bool shown = client.WaitForTrace(QStringLiteral("window\tnormal"), 10000);
+        EXPECT_TRUE(shown) << client.Trace().join('\n').toStdString()
+                           << client.ErrorOutput().toStdString();
+        EXPECT_EQ(ModeOf(folder), 0700u);
+        if (!shown)
+            continue;
+        peers::TestLobby lobby(folder);
+        EXPECT_TRUE(
+            peers::WaitUntil([&] { return lobby.WindowExists(QStringLiteral("First")); }, 5000));
+    }
 }
 
 } // namespace

@@ -169,7 +169,7 @@ TEST_F(Scheduler, SilenceWithoutTheLobbyWindowEndsTheProgram)
             Tick(2);
             std::_Exit(3);
         },
-        testing::ExitedWithCode(0), "");
+        testing::ExitedWithCode(1), "morvask: the lobby window .* is not there");
     EXPECT_FALSE(trace_.Events(QStringLiteral("end")).empty());
 }
 
@@ -541,7 +541,7 @@ TEST_F(Scheduler, ALostLinkWithoutTheLobbyWindowEndsTheProgram)
             Tick();
             std::_Exit(3);
         },
-        testing::ExitedWithCode(0), "");
+        testing::ExitedWithCode(1), "morvask: the lobby window .* is not there");
 }
 
 // --- The tick itself ---

@@ -56,7 +56,7 @@ TEST(StartUpProcess, EmptyCommandLineIsRefused)
     for (const QString &line : {QString(), QStringLiteral("   ")}) {
         ClientProcess client(kClient);
         ASSERT_TRUE(client.Run(line));
-        EXPECT_EQ(client.ExitCode(), 0);
+        EXPECT_EQ(client.ExitCode(), 2);
         const QStringList trace = client.Trace();
         const int box = IndexOf(trace, WarningBox(QStringLiteral("本游戏需从游戏大厅中启动！")));
         ASSERT_GE(box, 0) << trace.join('\n').toStdString();
@@ -97,6 +97,7 @@ struct BadLine
     const char *name;
     QString fields; // the line with %1 for the table server's port and %2 for the proxy's
     QString refusal;
+    QString why; // on standard error, after "morvask: the command line cannot be used: "
 };
 
 void PrintTo(const BadLine &c, std::ostream *os)
@@ -119,13 +120,19 @@ TEST_P(BadCommandLineTest, RefusedBeforeAnythingIsSent)
     ASSERT_TRUE(lobby.Listen(QStringLiteral("Lobby X")));
 
     ClientProcess client(kClient, folder.path());
-    ASSERT_TRUE(client.Run(c.fields.arg(server.Port()).arg(proxy.Port())));
+    // Qt's own warnings are silenced: standard error holds the program's line alone.
+    ASSERT_TRUE(client.Run(c.fields.arg(server.Port()).arg(proxy.Port()),
+                           {{QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*=false")}}));
     const QStringList trace = client.Trace();
     const int box = IndexOf(trace, WarningBox(c.refusal));
     ASSERT_GE(box, 0) << trace.join('\n').toStdString();
     EXPECT_EQ(trace.value(box + 1), QStringLiteral("end\tbad command line"));
+    EXPECT_EQ(client.ExitCode(), 2);
+    EXPECT_EQ(QString::fromLocal8Bit(client.ErrorOutput()),
+              QStringLiteral("morvask: the command line cannot be used: ") + c.why + '\n');
     EXPECT_LT(IndexOf(trace, Connecting()), 0);
     EXPECT_FALSE(trace.join('\n').contains(QStringLiteral("S3cr3t")));
+    EXPECT_FALSE(client.ErrorOutput().contains("S3cr3t"));
     peers::RunEventsFor(200);
     EXPECT_EQ(server.ConnectionsAccepted(), 0);
     EXPECT_EQ(proxy.ConnectionsAccepted(), 0);
@@ -144,31 +151,45 @@ QString Proxy(const QString &server, const QString &serverPort, const QString &u
         .replace(QLatin1String("%6"), pass);
 }
 
+const QString kPortWhy =
+    QStringLiteral("the table server port (field 4) is not a number from 1 to 65535");
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, BadCommandLineTest,
     testing::Values(
         BadLine{"account_too_long", QString(17, 'a') + "$S3cr3t$127.0.0.1$%1$t$0$$$$$1$Lobby X$T$",
-                QStringLiteral("帐号超过16个字节，无法登录！")},
-        BadLine{"chinese_account", "张三$S3cr3t$127.0.0.1$%1$t$0$$$$$1$Lobby X$T$",
-                QStringLiteral("帐号只能使用单字节字符，无法登录！")},
+                QStringLiteral("帐号超过16个字节，无法登录！"),
+                QStringLiteral("the account name (field 1) is longer than 16 bytes")},
+        BadLine{
+            "chinese_account", "张三$S3cr3t$127.0.0.1$%1$t$0$$$$$1$Lobby X$T$",
+            QStringLiteral("帐号只能使用单字节字符，无法登录！"),
+            QStringLiteral("the account name (field 1) has characters that are not single-byte")},
         BadLine{"credential_too_long",
                 "acc$S3cr3t" + QString(223, 'x') + "$127.0.0.1$%1$t$0$$$$$1$Lobby X$T$",
-                QStringLiteral("登录密码超过228个字节，无法登录！")},
+                QStringLiteral("登录密码超过228个字节，无法登录！"),
+                QStringLiteral("the credential (field 2) is longer than 228 bytes")},
         BadLine{"chinese_credential", "acc$S3cr3t密码$127.0.0.1$%1$t$0$$$$$1$Lobby X$T$",
-                QStringLiteral("登录密码只能使用单字节字符，无法登录！")},
+                QStringLiteral("登录密码只能使用单字节字符，无法登录！"),
+                QStringLiteral("the credential (field 2) has characters that are not single-byte")},
         BadLine{"port_zero", "acc$S3cr3t$127.0.0.1$0$t$0$$$$$1$Lobby X$T$",
-                QStringLiteral("服务器端口错误（应为1至65535），无法连接服务器！")},
+                QStringLiteral("服务器端口错误（应为1至65535），无法连接服务器！"), kPortWhy},
         BadLine{"port_too_large", "acc$S3cr3t$127.0.0.1$65536$t$0$$$$$1$Lobby X$T$",
-                QStringLiteral("服务器端口错误（应为1至65535），无法连接服务器！")},
+                QStringLiteral("服务器端口错误（应为1至65535），无法连接服务器！"), kPortWhy},
         BadLine{"proxy_server_not_dotted", Proxy("localhost", "%1", "u", "p"),
-                QStringLiteral("服务器地址错误（应为四段0至255的数字），无法通过代理连接！")},
+                QStringLiteral("服务器地址错误（应为四段0至255的数字），无法通过代理连接！"),
+                QStringLiteral("the table server address (field 3) is not a dotted IPv4 address, "
+                               "which the SOCKS5 proxy needs")},
         BadLine{"proxy_user_too_long", Proxy("127.0.0.1", "%1", QString(256, 'u'), "p"),
-                QStringLiteral("代理用户名超过255个字节，无法连接代理服务器！")},
+                QStringLiteral("代理用户名超过255个字节，无法连接代理服务器！"),
+                QStringLiteral("the proxy user name (field 9) is longer than 255 bytes")},
         BadLine{"proxy_password_too_long",
                 Proxy("127.0.0.1", "%1", "u", "S3cr3t" + QString(250, 'p')),
-                QStringLiteral("代理密码超过255个字节，无法连接代理服务器！")},
+                QStringLiteral("代理密码超过255个字节，无法连接代理服务器！"),
+                QStringLiteral("the proxy password (field 10) is longer than 255 bytes")},
         BadLine{"proxy_chinese_password", Proxy("127.0.0.1", "%1", "u", "S3cr3t口令"),
-                QStringLiteral("代理密码只能使用单字节字符，无法连接代理服务器！")}),
+                QStringLiteral("代理密码只能使用单字节字符，无法连接代理服务器！"),
+                QStringLiteral("the proxy password (field 10) has characters that are not "
+                               "single-byte")}),
     [](const testing::TestParamInfo<BadLine> &info) { return std::string(info.param.name); });
 
 // A lobby in a folder of its own, a table server that accepts the login, and the client started

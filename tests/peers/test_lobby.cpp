@@ -9,8 +9,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcessEnvironment>
+#include <QSysInfo>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -80,7 +82,16 @@ QString LinkFolder()
             found->pw_dir)
             home = QFile::decodeName(found->pw_dir);
     }
-    return home.isEmpty() ? QString() : home + QStringLiteral("/.morvask-run");
+    if (home.isEmpty())
+        return {};
+    QString host = QSysInfo::machineHostName();
+    for (QChar &c : host) {
+        const char16_t u = c.unicode();
+        if (!((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+              u == '.' || u == '_' || u == '-'))
+            c = QLatin1Char('_');
+    }
+    return home + QStringLiteral("/.morvask-run-") + host;
 }
 
 QString WindowSocketFile(const QString &folder, const QString &caption)
@@ -108,6 +119,20 @@ TestLobby::~TestLobby()
         s->abort();
         delete s;
     }
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
+}
+
+QString TestLobby::Address(const QString &path)
+{
+    if (QFile::encodeName(path).size() <= 107)
+        return path;
+    if (folderFd_ < 0)
+        folderFd_ =
+            ::open(QFile::encodeName(folder_).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ < 0)
+        return path; // and the socket calls fail
+    return QStringLiteral("/proc/self/fd/%1/").arg(folderFd_) + QFileInfo(path).fileName();
 }
 
 bool TestLobby::Listen(const QString &caption)
@@ -120,7 +145,7 @@ bool TestLobby::Listen(const QString &caption)
     const QString path = WindowSocketFile(folder_, caption);
     if (QFile::exists(path)) {
         QLocalSocket probe;
-        probe.connectToServer(path);
+        probe.connectToServer(Address(path));
         if (probe.waitForConnected(200)) {
             Log(QStringLiteral("a window already listens under that caption"));
             return false;
@@ -128,7 +153,7 @@ bool TestLobby::Listen(const QString &caption)
         QFile::remove(path); // left by a lobby that has gone
     }
     server_ = new QLocalServer(this);
-    if (!server_->listen(path)) {
+    if (!server_->listen(Address(path))) {
         delete server_;
         server_ = nullptr;
         return false;
@@ -233,7 +258,7 @@ QLocalSocket *TestLobby::Connection(const QString &caption)
         out_.erase(it);
     }
     auto *s = new QLocalSocket;
-    s->connectToServer(WindowSocketFile(folder_, caption));
+    s->connectToServer(Address(WindowSocketFile(folder_, caption)));
     if (!s->waitForConnected(1000)) {
         delete s;
         return nullptr;

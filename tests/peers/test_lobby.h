@@ -36,9 +36,12 @@ struct LobbyMessage
 };
 
 // The folder rule of the link: $MORVASK_RUNTIME_DIR, else $XDG_RUNTIME_DIR/morvask, else
-// $HOME/.morvask-run (the account's home when HOME is unset); empty when there is no home.
+// $HOME/.morvask-run-<host> (the account's home when HOME is unset; <host> the host name with
+// every character but A-Z a-z 0-9 . _ - made "_"); empty when there is no home.
 QString LinkFolder();
-// <folder>/wnd-<lowercase hex SHA-1 of the caption's UTF-8 bytes>
+// <folder>/wnd-<lowercase hex SHA-1 of the caption's UTF-8 bytes>. A socket path longer than
+// the 107 bytes a socket address holds is bound and connected to as
+// /proc/self/fd/<descriptor of the folder>/wnd-<...>.
 QString WindowSocketFile(const QString &folder, const QString &caption);
 
 class TestLobby final : public QObject
@@ -98,9 +101,12 @@ private:
     void Accept();
     void Serve(QLocalSocket *conn);
     QLocalSocket *Connection(const QString &caption);
+    // The socket's path as a socket address takes it.
+    QString Address(const QString &path);
     void Log(const QString &line);
 
     QString folder_;
+    int folderFd_ = -1; // opened for the first path that needs it
     QString caption_;
     QLocalServer *server_ = nullptr;
     QElapsedTimer clock_;

@@ -1,16 +1,20 @@
 // The window message link: folder, names, frames, listener and client.
+#include "platform/local_socket_address.h"
 #include "platform/runtime_dir.h"
 #include "platform/waits.h"
 #include "platform/window_link.h"
 #include "platform/window_listener.h"
 
 #include "link_test_support.h"
+#include "test_lobby.h"
 #include "wait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +38,18 @@ using platform::WindowListener;
 using platform::WindowMessage;
 
 constexpr int kLinkWaitMs = 5000;
+
+// The home's folder: ".morvask-run-<host>", anything but A-Z a-z 0-9 . _ - made "_".
+QString HomeFolderName()
+{
+    QString host = QSysInfo::machineHostName();
+    for (QChar &c : host) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') &&
+            c != QLatin1Char('_') && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    }
+    return QStringLiteral("/.morvask-run-") + host;
+}
 
 mode_t ModeOf(const QString &path)
 {
@@ -97,12 +113,12 @@ TEST_F(LinkTest, RuntimeFolderIsPrivateAndOverridable)
     EXPECT_EQ(platform::RuntimeDir(), runtime + QStringLiteral("/morvask"));
     EXPECT_EQ(ModeOf(runtime + QStringLiteral("/morvask")), 0700u);
 
-    // Without either: a folder in the user's home, never one in /tmp.
+    // Without either: a folder of this host's in the user's home, never one in /tmp.
     qunsetenv("XDG_RUNTIME_DIR");
     const QString userHome = Folder() + QStringLiteral("/home");
     ASSERT_TRUE(QDir().mkpath(userHome));
     qputenv("HOME", userHome.toUtf8());
-    const QString inHome = userHome + QStringLiteral("/.morvask-run");
+    const QString inHome = userHome + HomeFolderName();
     EXPECT_EQ(platform::RuntimeDirPath(), inHome);
     EXPECT_EQ(platform::RuntimeDir(), inHome);
     EXPECT_EQ(ModeOf(inHome), 0700u);
@@ -139,7 +155,7 @@ TEST_F(LinkTest, RuntimeFolderThatIsNotOursAloneIsRefused)
         SCOPED_TRACE(c.name);
         const QString userHome = Folder() + QStringLiteral("/home%1").arg(n++);
         ASSERT_TRUE(QDir().mkdir(userHome));
-        const QString path = userHome + QStringLiteral("/.morvask-run");
+        const QString path = userHome + HomeFolderName();
         const QByteArray encoded = QFile::encodeName(path);
         if (c.mode == 0) {
             ASSERT_TRUE(QFile::link(target, path));
@@ -428,7 +444,9 @@ TEST_F(LinkTest, HandlerMayWaitAndMayStopTheListener)
     EXPECT_FALSE(platform::FindWindowByCaption(QStringLiteral("kelto")));
 }
 
-TEST_F(LinkTest, FolderTooLongForASocketFailsCleanly)
+// A socket address holds 107 bytes of path; a socket in a longer folder is reached through a
+// descriptor of the folder, by the listener and by every side that looks for it.
+TEST_F(LinkTest, FolderTooLongForASocketAddressIsReachedThroughItsDescriptor)
 {
     QString deep = Folder();
     while (deep.size() < 120)
@@ -437,10 +455,60 @@ TEST_F(LinkTest, FolderTooLongForASocketFailsCleanly)
     ASSERT_TRUE(
         QFile::setPermissions(deep, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     qputenv("MORVASK_RUNTIME_DIR", deep.toUtf8());
-    WindowListener win;
-    EXPECT_FALSE(win.Listen(QStringLiteral("kelto")));
-    EXPECT_FALSE(platform::FindWindowByCaption(QStringLiteral("kelto")));
-    EXPECT_FALSE(platform::PostWindowMessage(QStringLiteral("kelto"), 1));
+    const QString caption = QStringLiteral("kelto");
+    const QString path = platform::WindowSocketPath(caption);
+    ASSERT_GT(QFile::encodeName(path).size(), platform::kLocalSocketPathMax);
+
+    // A socket file left there by a listener that has gone is replaced.
+    {
+        const platform::LocalSocketAddress address(path);
+        sockaddr_un addr{};
+        ASSERT_TRUE(address.Fill(addr));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr), 0);
+        ::close(fd);
+        ASSERT_TRUE(QFileInfo(path).exists());
+    }
+    auto win = std::make_unique<Recorder>();
+    ASSERT_TRUE(win->listener.Listen(caption)) << win->listener.ErrorString().toStdString();
+    EXPECT_TRUE(QFileInfo(path).exists());
+    EXPECT_TRUE(platform::FindWindowByCaption(caption));
+    ASSERT_TRUE(platform::PostWindowMessage(caption, 0x16));
+    ASSERT_TRUE(win->WaitFor(1));
+    // Gone, it takes its socket file with it.
+    win.reset();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(platform::FindWindowByCaption(caption));
+
+    // A live listener of another program there is seen as one.
+    peers::TestLobby other(deep);
+    ASSERT_TRUE(other.Listen(caption));
+    Recorder second;
+    EXPECT_FALSE(second.listener.Listen(caption));
+    EXPECT_EQ(second.listener.ErrorString(),
+              QStringLiteral("another window already listens under the caption"));
+}
+
+TEST(LocalSocketAddress, ThePathItselfWhenItFitsElseThroughTheFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString shortPath = dir.filePath(QStringLiteral("s"));
+    EXPECT_EQ(platform::LocalSocketAddress(shortPath).Encoded(), QFile::encodeName(shortPath));
+
+    const QString longFolder = dir.filePath(QString(120, QLatin1Char('f')));
+    ASSERT_TRUE(QDir().mkdir(longFolder));
+    const platform::LocalSocketAddress viaFolder(longFolder + QStringLiteral("/wnd-x"));
+    ASSERT_TRUE(viaFolder.IsValid());
+    EXPECT_TRUE(viaFolder.Encoded().startsWith("/proc/self/fd/"));
+    EXPECT_TRUE(viaFolder.Encoded().endsWith("/wnd-x"));
+
+    // A folder that cannot be opened, or a name too long even so, gives no address at all.
+    EXPECT_FALSE(
+        platform::LocalSocketAddress(longFolder + QStringLiteral("-missing/wnd-x")).IsValid());
+    EXPECT_FALSE(
+        platform::LocalSocketAddress(longFolder + QLatin1Char('/') + QString(100, QLatin1Char('n')))
+            .IsValid());
 }
 
 } // namespace

@@ -79,7 +79,7 @@ TEST_F(Overflow, OneMoreByteRestoresTheLobbyAndEnds)
             std::fputs("returned\n", stderr);
             std::_Exit(3);
         },
-        testing::ExitedWithCode(0), "restore-lobby-ran");
+        testing::ExitedWithCode(1), "restore-lobby-ran\nmorvask: the table server sent more");
     EXPECT_EQ(TraceEvents(), (QStringList{QStringLiteral("lobby restore"),
                                           QStringLiteral("end receive ring overflow")}));
 }
@@ -98,7 +98,7 @@ TEST_F(Overflow, ARingThatIsPartlyTakenOverflowsAtTheReadIndex)
             ReceiveArrival(QByteArray(1, 'd'));
             std::_Exit(3);
         },
-        testing::ExitedWithCode(0), "still-running\nrestore-lobby-ran");
+        testing::ExitedWithCode(1), "still-running\nrestore-lobby-ran\nmorvask: ");
 }
 
 TEST_F(Overflow, OneArrivalLargerThanTheRingEndsInTheMiddle)
@@ -109,7 +109,7 @@ TEST_F(Overflow, OneArrivalLargerThanTheRingEndsInTheMiddle)
             ReceiveArrival(QByteArray(kRingSize + 500, 'a'));
             std::_Exit(3);
         },
-        testing::ExitedWithCode(0), "restore-lobby-ran");
+        testing::ExitedWithCode(1), "restore-lobby-ran\nmorvask: the table server sent more");
 }
 
 TEST_F(Overflow, WithoutALobbyHookTheProgramStillEnds)
@@ -119,7 +119,8 @@ TEST_F(Overflow, WithoutALobbyHookTheProgramStillEnds)
             ReceiveArrival(QByteArray(kRingSize, 'a'));
             std::_Exit(3);
         },
-        testing::ExitedWithCode(0), "");
+        testing::ExitedWithCode(1),
+        "^morvask: the table server sent more than the receive ring holds");
     EXPECT_EQ(TraceEvents(), QStringList{QStringLiteral("end receive ring overflow")});
 }
 
@@ -138,7 +139,8 @@ TEST_F(Overflow, ProxyBufferOf1024BytesWithoutAResetEnds)
             ReceiveArrival(QByteArray(1, 'q'));
             std::_Exit(3);
         },
-        testing::ExitedWithCode(0), "1023-kept\nrestore-lobby-ran");
+        testing::ExitedWithCode(1),
+        "1023-kept\nrestore-lobby-ran\nmorvask: the SOCKS5 proxy sent more");
     EXPECT_EQ(TraceEvents(), (QStringList{QStringLiteral("lobby restore"),
                                           QStringLiteral("end proxy reply buffer overflow")}));
 }
