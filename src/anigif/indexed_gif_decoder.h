@@ -7,6 +7,7 @@
 // yields exactly its pixels. Damaged data is where readers differ (what a short image leaves,
 // what a bad code does, how interlaced rows of a tiny image are placed), and there Qt's own
 // answer counts, so such a GIF is refused and left to Qt's reader.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>

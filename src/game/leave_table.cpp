@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/end_program.h"
 #include "platform/socket.h"
+#include "platform/socket_port.h"
 #include "platform/waits.h"
 #include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
@@ -17,12 +18,17 @@
 #include "state/link_settings.h"
 #include "state/player_state_reset.h"
 #include "state/seats.h"
+#include "table/hero_form.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
 #include "table/reset_table.h"
+#include "table/score_form.h"
 #include "table/score_record.h"
 #include "table/table_state.h"
+
+#include <cstddef>
+#include <cstdint>
 
 namespace {
 

@@ -12,7 +12,9 @@
 #include "game/tick_sleep.h"
 #include "platform/end_program.h"
 #include "platform/socket.h"
+#include "platform/socket_port.h"
 #include "platform/waits.h"
+#include "protocol/instruction_block.h"
 #include "protocol/login_block.h"
 #include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
@@ -30,7 +32,13 @@
 #include "table/sound_files.h"
 #include "table/table_state.h"
 
+#include <QColor>
+#include <QLabel>
+#include <QObject>
+#include <QTimer>
+
 #include <climits>
+#include <cstddef>
 
 namespace {
 

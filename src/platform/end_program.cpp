@@ -2,8 +2,11 @@
 
 #include "platform/trace.h"
 
+#include <QString>
+
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 

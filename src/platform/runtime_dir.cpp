@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QLatin1String>
 
 #include <cerrno>
+#include <cstddef>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>

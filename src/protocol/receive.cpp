@@ -2,11 +2,16 @@
 
 #include "platform/end_program.h"
 #include "platform/trace.h"
+#include "protocol/instruction_block.h"
 #include "protocol/protocol_hooks.h"
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"
 
+#include <QString>
+
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 namespace {
 
