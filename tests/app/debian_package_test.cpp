@@ -3,7 +3,11 @@
 #include "run_to_end.h"
 
 #include <QDir>
+#include <QLatin1Char>
+#include <QLatin1String>
 #include <QRegularExpression>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
