@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,10 +17,17 @@
 #include <QImageReader>
 #include <QMovie>
 #include <QPainter>
+#include <QPoint>
+#include <QRegion>
+#include <QString>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {

@@ -2,6 +2,8 @@
 // shown on the same platform, doing nothing; with "--tick MS" it also runs an empty timer of
 // that period, the floor that a scheduler waking at that rate costs.
 #include <QApplication>
+#include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 

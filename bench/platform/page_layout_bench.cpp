@@ -8,6 +8,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QLatin1Char>
+#include <QString>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>

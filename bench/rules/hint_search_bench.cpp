@@ -2,12 +2,14 @@
 // 5 wild cards, for a play to beat of every type at its lowest rank, so that every start rank
 // is tried; and the play operation's analysis of a 16- and a 17-card selection of that hand.
 #include "rules/card_fields.h"
+#include "rules/cards.h"
 #include "rules/hand_selection.h"
 #include "rules/hint_search.h"
 #include "rules/play_recognition.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <vector>
 
 // Named, so that a unity build keeps it apart from the other benchmark's helpers.

@@ -2,11 +2,14 @@
 // leading. The selections are laid out beforehand as the play operation passes them: natural
 // cards first, wild cards last.
 #include "rules/card_fields.h"
+#include "rules/cards.h"
 #include "rules/play_recognition.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace {

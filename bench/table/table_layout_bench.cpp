@@ -1,10 +1,12 @@
 // The table window's layout work at 1280x1024, offscreen: the play area laid out, a 17-card hand
 // sorted and drawn and the whole window repainted, against one QWidget::grab of the same window
 // in the same run (the ratio is printed; no time is asserted anywhere).
+#include "platform/sound_device.h"
 #include "rules/cards.h"
 #include "state/data.h"
 #include "state/seats.h"
 #include "table/hand_display.h"
+#include "table/image_control.h"
 #include "table/layout_play_area.h"
 #include "table/layout_player_panels.h"
 #include "table/main_form.h"
@@ -18,7 +20,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace {
 

@@ -13,13 +13,17 @@
 // those past the library's own limits, which it refuses before allocating anything.
 #include "anigif/frame_builder.h"
 #include "anigif/gif_document.h"
+#include "anigif/gif_reader.h"
+#include "anigif/gif_types.h"
 #include "anigif/indexed_gif_decoder.h"
 #include "anigif/renderer.h"
 
+#include <QColor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>

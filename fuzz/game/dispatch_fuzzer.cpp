@@ -29,6 +29,8 @@
 #include "platform/end_program.h"
 #include "platform/message_box.h"
 #include "platform/socket.h"
+#include "platform/socket_port.h"
+#include "platform/sound_device.h"
 #include "platform/waits.h"
 #include "protocol/instruction_block.h"
 #include "protocol/receive.h"
@@ -41,6 +43,7 @@
 #include "state/seats.h"
 #include "state/trick_state.h"
 #include "state/turn_plays.h"
+#include "table/image_control.h"
 #include "table/layout_play_area.h"
 #include "table/layout_player_panels.h"
 #include "table/local_card_pictures.h"
@@ -54,7 +57,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QLatin1String>
 #include <QListWidget>
+#include <QString>
 
 #include <algorithm>
 #include <cstdint>
@@ -62,6 +69,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 void TimerBong_Timer(); // the scheduler's tick (game/scheduler.cpp)

@@ -11,6 +11,8 @@
 #include "protocol/timer_slots.h"
 
 #include <QByteArray>
+#include <QChar>
+#include <QString>
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -14,6 +14,8 @@
 #include "rules/play_beating.h"
 #include "rules/play_recognition.h"
 
+#include "rules/hand_selection.h"
+#include "rules/play_acceptance.h"
 #include "tests/rules/hint_check.h"
 #include "tests/rules/reading_check.h"
 
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace {

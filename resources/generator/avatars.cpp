@@ -3,12 +3,17 @@
 #include "picture.h"
 #include "style.h"
 
+#include <QColor>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QPointF>
 #include <QRadialGradient>
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace art {
 namespace {

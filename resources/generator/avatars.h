@@ -1,6 +1,7 @@
 #pragma once
 // The twenty player avatars (85 x 90): ten men (codes m1..m10) and ten women (w1..w10).
 #include <QImage>
+#include <QRectF>
 
 namespace art {
 

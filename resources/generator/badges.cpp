@@ -5,12 +5,20 @@
 #include "style.h"
 #include "suits.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QPointF>
 #include <QRadialGradient>
+#include <QRectF>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace art {
 namespace {

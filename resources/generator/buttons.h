@@ -2,6 +2,7 @@
 // Picture buttons: amber pills with a centred caption, in normal, hover and disabled looks.
 #include <QColor>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace art {

@@ -3,13 +3,20 @@
 #include "picture.h"
 #include "style.h"
 
+#include <QColor>
+#include <QLatin1String>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QPointF>
 #include <QRadialGradient>
+#include <QTransform>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 namespace art {

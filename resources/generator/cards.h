@@ -3,6 +3,7 @@
 #include "suits.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
 
 namespace art {

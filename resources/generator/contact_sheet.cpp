@@ -2,7 +2,12 @@
 
 #include "style.h"
 
+#include <QColor>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 
 #include <algorithm>
 

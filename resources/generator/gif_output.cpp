@@ -2,9 +2,12 @@
 
 #include "anigif/gif_writer.h"
 
+#include <QPoint>
 #include <QRect>
 
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 
 namespace art {
 namespace {

@@ -8,11 +8,17 @@
 #include "cards.h"
 #include "piles.h"
 #include "style.h"
+#include "suits.h"
 #include "window_art.h"
 
+#include <QColor>
+#include <QImage>
+#include <QLatin1String>
+#include <QSize>
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace art {
 namespace {

@@ -2,6 +2,8 @@
 // Every built-in picture by id: what it shows and how it is drawn.
 #include "picture.h"
 
+#include <QString>
+
 #include <functional>
 #include <vector>
 

@@ -5,18 +5,24 @@
 #include "contact_sheet.h"
 #include "gif_output.h"
 #include "inventory.h"
+#include "picture.h"
 #include "placement_check.h"
 #include "quantiser.h"
 #include "style.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QSaveFile>
+#include <QString>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 

@@ -3,8 +3,14 @@
 #include "cards.h"
 #include "picture.h"
 
+#include <QColor>
 #include <QPainter>
+#include <QPen>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
 
+#include <algorithm>
 #include <cmath>
 
 namespace art {

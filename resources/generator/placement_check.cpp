@@ -1,8 +1,13 @@
 #include "placement_check.h"
 
+#include <QLatin1String>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 namespace art {
 namespace {

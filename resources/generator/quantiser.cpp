@@ -1,11 +1,15 @@
 #include "quantiser.h"
 
+#include <QColor>
+
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace art {
 namespace {

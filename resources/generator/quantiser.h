@@ -4,6 +4,8 @@
 // always gives the same table and indices.
 #include "picture.h"
 
+#include <QImage>
+
 #include <cstdint>
 #include <vector>
 

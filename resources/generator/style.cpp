@@ -1,11 +1,16 @@
 #include "style.h"
 
+#include <QChar>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QLatin1String>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPen>
 #include <QRawFont>
+#include <QStringList>
+#include <QTransform>
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,6 @@
 #pragma once
 // The one visual style of the table: colours, the caption font and text drawn as outlines.
+#include <QBrush>
 #include <QColor>
 #include <QPainterPath>
 #include <QRectF>

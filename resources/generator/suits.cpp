@@ -2,6 +2,7 @@
 
 #include "style.h"
 
+#include <QPointF>
 #include <QTransform>
 
 #include <algorithm>

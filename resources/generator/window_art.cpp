@@ -6,7 +6,13 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QPointF>
 #include <QRadialGradient>
+#include <QRect>
+#include <QRectF>
+#include <QString>
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,9 @@
 // The pictures of the table window itself: the table surface, its bars and the window frame.
 #include "buttons.h"
 
+#include <QColor>
 #include <QImage>
+#include <QSize>
 
 namespace art {
 

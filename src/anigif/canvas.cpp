@@ -2,6 +2,8 @@
 
 #include "anigif/gif_types.h"
 
+#include <QSize>
+
 #include <algorithm>
 
 namespace anigif {

@@ -3,6 +3,7 @@
 // premultiplied ARGB pixel per point. A canvas with a mask keeps transparent points as
 // 0x00000000 (transparent and black, so it lays over any background); one without a mask is
 // opaque throughout.
+#include <QColor>
 #include <QImage>
 #include <QRect>
 

@@ -4,6 +4,7 @@
 #include "anigif/picture.h"
 #include "anigif/renderer.h"
 
+#include <QColor>
 #include <QImage>
 
 #include <algorithm>

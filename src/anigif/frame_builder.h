@@ -6,6 +6,7 @@
 // blue channel of every pixel is the pixel's colour index.
 #include "anigif/frame_strip.h"
 #include "anigif/gif_reader.h"
+#include "anigif/gif_types.h"
 #include "anigif/indexed_gif_decoder.h"
 
 #include <cstdint>

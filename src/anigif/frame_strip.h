@@ -2,6 +2,7 @@
 // The frame strip: every decoded frame side by side as 8-bit colour indices, frame i in its own
 // columns from its strip offset and in the top rows. Colours are applied only when a frame is
 // drawn.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -4,6 +4,9 @@
 #include "anigif/canvas.h"
 #include "anigif/frame_strip.h"
 #include "anigif/gif_reader.h"
+#include "anigif/gif_types.h"
+
+#include <cstddef>
 
 namespace anigif {
 

@@ -8,6 +8,7 @@
 // does), and there Qt's own answer counts, so such a GIF is refused and left to Qt's reader.
 // Interlaced images are taken too: their rows go where the format puts them, also in images of
 // 3 and 4 rows, where Qt's reader misplaces them.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMetaType>
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 

@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <utility>
+
 namespace anigif {
 
 class PropertyBag

@@ -3,7 +3,9 @@
 // build on each other on the canvas (disposal 2 and 3 included), mirrors frames and canvas, and
 // computes the scales of the five stretch modes. QPainter targets stand in for device contexts.
 #include "anigif/gif_document.h"
+#include "anigif/gif_types.h"
 
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QRect>

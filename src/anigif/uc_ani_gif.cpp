@@ -7,8 +7,12 @@
 #include <QMouseEvent>
 #include <QNetworkReply>
 #include <QPainter>
+#include <QPalette>
+#include <QPen>
 #include <QPixmap>
+#include <QPointF>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>

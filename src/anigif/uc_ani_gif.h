@@ -15,7 +15,13 @@
 #include "anigif/property_bag.h"
 
 #include <QByteArray>
+#include <QHideEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QString>
 #include <QWidget>
 

@@ -3,15 +3,28 @@
 #include "anigif/uc_ani_gif.h"
 
 #include "anigif/frame_encoder.h"
+#include "anigif/frame_strip.h"
 #include "anigif/gif_reader.h"
+#include "anigif/gif_types.h"
+#include "anigif/picture.h"
+#include "anigif/property_bag.h"
 #include "anigif/renderer.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QString>
 #include <QUrl>
+#include <QVariant>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 using anigif::Picture;
 

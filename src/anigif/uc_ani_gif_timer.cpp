@@ -2,6 +2,8 @@
 // animation tick that shows the next frame, counts loops and re-arms with that frame's delay.
 #include "anigif/uc_ani_gif.h"
 
+#include <QPointer>
+
 int ucAniGIF::FrameDelay(int frameNo) const
 {
     const int delay = m_doc.Frame(frameNo).DelayMs;

@@ -3,6 +3,7 @@
 #include "table/main_form.h"
 
 #include <QApplication>
+#include <QString>
 
 int main(int argc, char **argv)
 {

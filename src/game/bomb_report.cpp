@@ -13,9 +13,12 @@
 #include "table/sound.h"
 #include "table/sound_files.h"
 
+#include <QByteArray>
 #include <QFile>
+#include <QString>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 

@@ -7,6 +7,8 @@
 #include "state/whisper_state.h"
 #include "table/main_form.h"
 
+#include <QLatin1Char>
+
 namespace {
 
 constexpr int kChatTargetOut = 11;

@@ -3,6 +3,7 @@
 #include "protocol/send.h"
 #include "state/data.h"
 #include "state/seats.h"
+#include "table/image_control.h"
 #include "table/main_form.h"
 
 namespace {

@@ -7,11 +7,17 @@
 #include "state/player_info.h"
 #include "state/seats.h"
 
+#include <QByteArray>
+#include <QChar>
+#include <QLatin1Char>
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
+#include <string>
 
 namespace {
 

@@ -16,12 +16,16 @@
 #include "state/connection_state.h"
 #include "state/data.h"
 #include "state/link_settings.h"
+#include "table/hero_form.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
 
 #include <QString>
 #include <QUrl>
+
+#include <cstddef>
+#include <cstdint>
 
 namespace {
 

@@ -7,12 +7,20 @@
 #include "state/data.h"
 #include "state/seats.h"
 #include "table/hand_display.h"
+#include "table/image_control.h"
 #include "table/layout_units.h"
 #include "table/local_card_pictures.h"
 #include "table/main_form.h"
 #include "table/picture_loader.h"
+#include "table/scale.h"
 #include "table/sound.h"
 #include "table/sound_files.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cstddef>
+#include <cstdint>
 
 using namespace layout;
 

@@ -4,15 +4,22 @@
 #include "game/play_operations.h"
 #include "game/window_signal_connections.h"
 
+#include "game/game_operations.h"
 #include "protocol/instruction_block.h"
 #include "protocol/send.h"
 #include "protocol/timer_slots.h"
 #include "state/data.h"
 #include "state/seats.h"
 #include "state/trick_state.h"
+#include "table/image_control.h"
 #include "table/main_form.h"
 #include "table/sound.h"
 #include "table/sound_files.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstddef>
 
 namespace {
 

@@ -5,6 +5,10 @@
 #include "protocol/login_block.h"
 #include "state/data.h"
 
+#include <QString>
+
+#include <cstdint>
+
 namespace {
 
 void DispatchBlock(InstructionBlock &msg)

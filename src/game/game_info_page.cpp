@@ -4,6 +4,7 @@
 #include "state/link_settings.h"
 
 #include <QDesktopServices>
+#include <QLatin1String>
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "protocol/receive.h"
 #include "protocol/timer_slots.h"
 #include "rules/card_fields.h"
+#include "rules/cards.h"
 #include "state/data.h"
 #include "state/player_info.h"
 #include "state/seats.h"
@@ -15,15 +16,21 @@
 #include "table/chat_text.h"
 #include "table/dialog_support.h"
 #include "table/hand_display.h"
+#include "table/image_control.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
+#include "table/score_form.h"
 #include "table/score_record.h"
 #include "table/sound.h"
 #include "table/sound_files.h"
 #include "table/table_state.h"
 
+#include <QListWidget>
+#include <QStringList>
+
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 

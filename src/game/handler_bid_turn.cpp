@@ -5,14 +5,22 @@
 #include "game/claim_answer.h"
 #include "game/instruction_handlers.h"
 #include "game/seat_panels.h"
+#include "protocol/instruction_block.h"
 #include "protocol/timer_slots.h"
+#include "rules/seat_position.h"
 #include "state/data.h"
 #include "state/seats.h"
 #include "state/trick_state.h"
+#include "table/image_control.h"
 #include "table/label_updates.h"
 #include "table/layout_units.h"
 #include "table/main_form.h"
 #include "table/picture_loader.h"
+
+#include <QColor>
+#include <QString>
+
+#include <cstddef>
 
 namespace claim_turn {
 namespace {

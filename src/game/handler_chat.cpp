@@ -5,6 +5,7 @@
 #include "game/instruction_handlers.h"
 #include "game/scheduler_state.h"
 #include "platform/trace_events.h"
+#include "protocol/instruction_block.h"
 #include "protocol/timer_slots.h"
 #include "state/player_info.h"
 #include "state/seats.h"
@@ -14,6 +15,11 @@
 #include "table/sound.h"
 #include "table/sound_files.h"
 #include "table/speak_box.h"
+
+#include <QListWidget>
+#include <QString>
+
+#include <cstddef>
 
 namespace {
 

@@ -6,15 +6,23 @@
 #include "game/instruction_handlers.h"
 #include "game/lobby_link.h"
 #include "game/seat_panels.h"
+#include "protocol/instruction_block.h"
 #include "protocol/login_block.h"
 #include "protocol/timer_slots.h"
 #include "state/data.h"
 #include "state/seats.h"
+#include "table/hero_form.h"
+#include "table/image_control.h"
 #include "table/layout_units.h"
 #include "table/main_form.h"
 #include "table/reset_table.h"
 #include "table/scale.h"
 #include "table/table_state.h"
+
+#include <QLabel>
+#include <QString>
+
+#include <cstddef>
 
 using namespace layout;
 

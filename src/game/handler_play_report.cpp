@@ -10,18 +10,24 @@
 #include "game/trick_pictures.h"
 #include "platform/waits.h"
 #include "platform/windows_path.h"
+#include "protocol/instruction_block.h"
 #include "protocol/timer_slots.h"
 #include "rules/cards.h"
 #include "state/data.h"
 #include "state/seats.h"
 #include "state/turn_plays.h"
+#include "table/image_control.h"
 #include "table/label_updates.h"
 #include "table/main_form.h"
 #include "table/picture_loader.h"
 #include "table/scale.h"
 #include "table/sound.h"
 
+#include <QColor>
+#include <QString>
+
 #include <cmath>
+#include <cstddef>
 
 using namespace play_report;
 

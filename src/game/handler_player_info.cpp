@@ -4,16 +4,25 @@
 #include "game/player_info.h"
 #include "game/seat_panels.h"
 #include "game/wealth_multiple.h"
+#include "protocol/instruction_block.h"
 #include "state/data.h"
 #include "state/player_info.h"
 #include "state/player_state_reset.h"
 #include "state/seats.h"
+#include "table/hero_form.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
 #include "table/reset_table.h"
+#include "table/score_form.h"
 #include "table/table_state.h"
 #include "table/wealth_label.h"
+
+#include <QLabel>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "game/seat_panels.h"
 #include "platform/end_program.h"
 #include "platform/gbk_text.h"
+#include "protocol/instruction_block.h"
 #include "protocol/timer_slots.h"
 #include "state/data.h"
 #include "state/player_info.h"
@@ -16,7 +17,11 @@
 #include "table/reset_table.h"
 #include "table/table_state.h"
 
+#include <QString>
+
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 namespace {
 

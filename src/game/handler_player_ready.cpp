@@ -1,11 +1,16 @@
 // The ready report (instruction 23): the named player's ready badge; when the three other
 // players are ready the table is reset for the coming game.
 #include "game/instruction_handlers.h"
+#include "protocol/instruction_block.h"
 #include "state/data.h"
 #include "state/player_state_reset.h"
 #include "state/seats.h"
 #include "table/main_form.h"
 #include "table/reset_table.h"
+
+#include <QString>
+
+#include <cstddef>
 
 void HandlePlayerReady(InstructionBlock &msg)
 {

@@ -3,10 +3,15 @@
 // turn still open: its countdown would otherwise answer for the player after the hand.
 #include "game/game_result.h"
 #include "game/instruction_handlers.h"
+#include "protocol/instruction_block.h"
 #include "protocol/receive.h"
 #include "protocol/timer_slots.h"
 #include "state/data.h"
+#include "table/image_control.h"
 #include "table/main_form.h"
+#include "table/score_form.h"
+
+#include <QListWidget>
 
 void HandleSeatResult(InstructionBlock &msg)
 {

@@ -8,18 +8,26 @@
 #include "platform/end_program.h"
 #include "platform/message_box.h"
 #include "platform/socket.h"
+#include "protocol/instruction_block.h"
 #include "protocol/login_block.h"
 #include "protocol/timer_slots.h"
+#include "rules/bit_index.h"
 #include "state/connection_state.h"
 #include "state/data.h"
 #include "state/player_info.h"
 #include "state/seats.h"
 #include "table/dialog_support.h"
+#include "table/hero_form.h"
 #include "table/main_form.h"
 #include "table/scale.h"
+#include "table/score_form.h"
 #include "table/wealth_label.h"
 
+#include <QLatin1Char>
+#include <QString>
+
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 

@@ -11,17 +11,29 @@
 #include "game/instruction_handlers.h"
 #include "game/seat_panels.h"
 #include "platform/waits.h"
+#include "protocol/instruction_block.h"
+#include "rules/bit_index.h"
+#include "rules/card_fields.h"
 #include "rules/card_format.h"
+#include "rules/cards.h"
+#include "rules/seat_position.h"
 #include "state/data.h"
 #include "state/player_info.h"
 #include "state/seats.h"
 #include "table/hand_display.h"
+#include "table/image_control.h"
 #include "table/layout_units.h"
 #include "table/main_form.h"
 #include "table/picture_loader.h"
 #include "table/reset_table.h"
 
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <optional>
 
 namespace vexar {

@@ -8,6 +8,7 @@
 #include "game/tick_sleep.h"
 #include "platform/clock.h"
 #include "platform/socket.h"
+#include "platform/socket_port.h"
 #include "platform/waits.h"
 #include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
@@ -16,12 +17,17 @@
 #include "state/link_settings.h"
 #include "state/player_state_reset.h"
 #include "state/seats.h"
+#include "table/hero_form.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
 #include "table/reset_table.h"
+#include "table/score_form.h"
 #include "table/score_record.h"
 #include "table/table_state.h"
+
+#include <cstddef>
+#include <cstdint>
 
 namespace {
 

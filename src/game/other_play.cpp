@@ -12,14 +12,21 @@
 #include "state/trick_state.h"
 #include "state/turn_plays.h"
 #include "table/hand_display.h"
+#include "table/image_control.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
 #include "table/scale.h"
 #include "table/sound.h"
 
+#include <QLatin1String>
+#include <QString>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 using namespace play_report;
 

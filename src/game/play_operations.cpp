@@ -1,11 +1,13 @@
 #include "game/play_operations.h"
 
 #include "platform/socket.h"
+#include "platform/socket_port.h"
 #include "platform/waits.h"
 #include "protocol/instruction_block.h"
 #include "protocol/send.h"
 #include "protocol/timer_slots.h"
 #include "rules/card_fields.h"
+#include "rules/cards.h"
 #include "rules/hand_selection.h"
 #include "rules/hint_search.h"
 #include "rules/lead_suggestion.h"
@@ -15,16 +17,26 @@
 #include "state/seats.h"
 #include "state/trick_state.h"
 #include "state/turn_plays.h"
+#include "table/image_control.h"
 #include "table/local_card_pictures.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
 #include "table/scale.h"
+#include "table/select_form.h"
 #include "table/sound.h"
 #include "table/sound_files.h"
 
+#include <QString>
+#include <QWidget>
+
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace {

@@ -1,9 +1,12 @@
 #include "game/play_report.h"
 
+#include "protocol/instruction_block.h"
 #include "rules/cards.h"
 #include "state/data.h"
 #include "state/seats.h"
 #include "table/main_form.h"
+
+#include <QString>
 
 namespace play_report {
 

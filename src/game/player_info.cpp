@@ -3,6 +3,10 @@
 #include "game/game_operations.h"
 #include "protocol/pair_text.h"
 
+#include <QChar>
+#include <QLatin1Char>
+
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/socket.h"
+#include "platform/socket_port.h"
 #include "platform/waits.h"
 #include "protocol/login_block.h"
 #include "protocol/receive.h"
@@ -16,8 +17,15 @@
 #include "state/link_settings.h"
 #include "table/main_form.h"
 
+#include <QByteArray>
+#include <QLatin1String>
 #include <QPointer>
 #include <QTimer>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "table/main_form.h"
 
 #include <QPalette>
+#include <QString>
 
 void StartReadyCountdown(int seconds)
 {

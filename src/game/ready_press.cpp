@@ -7,16 +7,23 @@
 #include "game/seat_change_display.h"
 #include "game/tick_sleep.h"
 #include "platform/socket.h"
+#include "platform/socket_port.h"
 #include "platform/trace.h"
+#include "protocol/instruction_block.h"
 #include "protocol/send.h"
 #include "protocol/timer_slots.h"
 #include "state/data.h"
 #include "state/player_state_reset.h"
 #include "table/main_form.h"
+#include "table/other_exit_form.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
 #include "table/reset_table.h"
+#include "table/table_input.h"
 #include "table/table_state.h"
+
+#include <QString>
+#include <QWidget>
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "game/lobby_link.h"
 #include "game/proxy_handshake.h"
 #include "platform/socket.h"
+#include "platform/socket_port.h"
 #include "protocol/login_block.h"
 #include "protocol/receive.h"
 #include "protocol/timer_slots.h"
@@ -15,6 +16,7 @@
 #include "table/reconnect_form.h"
 
 #include <QPointer>
+#include <QTimer>
 
 void ReconnectServer(InstructionBlock &block)
 {

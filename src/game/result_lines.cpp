@@ -4,8 +4,12 @@
 #include "rules/seat_position.h"
 #include "state/seats.h"
 
+#include <QLatin1Char>
+#include <QLatin1String>
+
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace {
 

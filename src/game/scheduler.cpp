@@ -11,7 +11,9 @@
 #include "game/seat_change_display.h"
 #include "game/tick_sleep.h"
 #include "platform/socket.h"
+#include "platform/socket_port.h"
 #include "platform/waits.h"
+#include "protocol/instruction_block.h"
 #include "protocol/login_block.h"
 #include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
@@ -29,7 +31,13 @@
 #include "table/sound_files.h"
 #include "table/table_state.h"
 
+#include <QColor>
+#include <QLabel>
+#include <QObject>
+#include <QTimer>
+
 #include <climits>
+#include <cstddef>
 
 namespace {
 

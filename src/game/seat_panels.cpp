@@ -11,6 +11,9 @@
 
 #include <QTime>
 
+#include <cstddef>
+#include <cstdint>
+
 void EmptySeatPanel(MainForm &form, int p)
 {
     const auto i = std::size_t(p);

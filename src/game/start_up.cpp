@@ -17,6 +17,7 @@
 #include "platform/runtime_dir.h"
 #include "platform/screen.h"
 #include "platform/single_instance.h"
+#include "platform/window_link.h"
 #include "platform/window_listener.h"
 #include "protocol/login_block.h"
 #include "protocol/receive.h"
@@ -31,12 +32,20 @@
 #include "table/scale.h"
 #include "table/sound.h"
 #include "table/sound_files.h"
+#include "table/table_state.h"
 #include "table/window_procedure.h"
 #include "table/window_size.h"
 
 #include <QFont>
+#include <QLatin1Char>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 
 namespace {
 

@@ -6,8 +6,12 @@
 #include "game/lobby_link.h"
 #include "game/play_operations.h"
 #include "game/stock_phrase_send.h"
+#include "platform/socket.h"
 #include "protocol/receive.h"
 #include "table/main_form.h"
+
+#include <QObject>
+#include <QString>
 
 void ConnectTableWindow(MainForm &form)
 {

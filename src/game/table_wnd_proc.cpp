@@ -5,7 +5,9 @@
 #include "game/lobby_link.h"
 #include "game/proxy_handshake.h"
 #include "platform/socket.h"
+#include "platform/socket_port.h"
 #include "platform/trace_events.h"
+#include "platform/window_link.h"
 #include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"
@@ -16,6 +18,10 @@
 #include "table/picture_loader.h"
 #include "table/table_state.h"
 #include "table/window_procedure.h"
+
+#include <QString>
+
+#include <cstdint>
 
 namespace {
 

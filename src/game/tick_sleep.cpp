@@ -3,12 +3,15 @@
 #include "game/game_result.h"
 #include "game/handler_guard.h"
 #include "platform/socket.h"
+#include "platform/socket_port.h"
 #include "protocol/receive.h"
 #include "protocol/timer_slots.h"
 #include "state/data.h"
 #include "table/main_form.h"
 
 #include <QAbstractEventDispatcher>
+
+#include <cstddef>
 
 namespace {
 

@@ -1,9 +1,11 @@
 #include "game/trick_pictures.h"
 
 #include "state/data.h"
+#include "table/image_control.h"
 #include "table/main_form.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include "game/lobby_link.h"
 #include "table/main_form.h"
 
+#include <QObject>
+
 void ConnectWindowSignals(MainForm &form)
 {
     QObject::connect(&form, &MainForm::OperationClicked, &form,

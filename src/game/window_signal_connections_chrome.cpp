@@ -4,6 +4,10 @@
 #include "table/sound.h"
 #include "table/sound_files.h"
 
+#include <QObject>
+
+#include <cstdint>
+
 namespace {
 
 constexpr std::int32_t kMusicVolume = 3000;

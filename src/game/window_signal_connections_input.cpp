@@ -10,6 +10,9 @@
 #include "game/ready_press.h"
 #include "table/main_form.h"
 
+#include <QObject>
+#include <QString>
+
 void ConnectInputWindowSignals(MainForm &form)
 {
     static const char *const kConnected = "morvaskInputSignalsConnected";

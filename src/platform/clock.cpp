@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <utility>
 
 namespace platform {
 namespace {

@@ -3,10 +3,12 @@
 #include "platform/trace.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 

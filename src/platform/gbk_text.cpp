@@ -1,6 +1,9 @@
 #include "platform/gbk_text.h"
 
+#include <QLatin1Char>
+
 #include <cerrno>
+#include <cstddef>
 #include <iconv.h>
 
 namespace platform {

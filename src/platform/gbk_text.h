@@ -1,5 +1,6 @@
 #pragma once
 // GBK (code page 936) text, the character set of every text on the wire and in the INI files.
+#include <QChar>
 #include <QString>
 
 #include <cstdint>

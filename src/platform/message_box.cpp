@@ -1,11 +1,14 @@
 #include "platform/message_box.h"
 
+#include "platform/trace.h"
 #include "platform/trace_events.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QMessageBox>
 
 #include <cstdio>
+#include <utility>
 
 namespace platform {
 namespace {

@@ -1,8 +1,14 @@
 #include "platform/page_bounds.h"
 
+#include <QChar>
 #include <QHash>
+#include <QLatin1Char>
+#include <QLatin1String>
+#include <QStringList>
+#include <QStringView>
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <vector>
 

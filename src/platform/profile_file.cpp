@@ -1,5 +1,6 @@
 #include "platform/profile_file.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>

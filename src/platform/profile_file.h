@@ -16,6 +16,7 @@
 // - Nothing is cached: every call reads the file.
 #include <QString>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>

@@ -1,5 +1,7 @@
 #include "platform/program_arguments.h"
 
+#include <QString>
+
 #include <cstring>
 
 namespace platform {

@@ -3,6 +3,7 @@
 #include "platform/trace_events.h"
 
 #include <QAudioDevice>
+#include <QByteArray>
 #include <QFile>
 #include <QMediaDevices>
 #include <QSoundEffect>

@@ -8,6 +8,8 @@
 // nothing is heard and nothing is reported.
 #include "platform/sound_device.h"
 
+#include <QString>
+
 #include <array>
 #include <memory>
 

@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QLatin1String>
 
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>

@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <memory>
+#include <utility>
 
 namespace platform {
 

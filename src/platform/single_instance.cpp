@@ -2,6 +2,8 @@
 
 #include "platform/runtime_dir.h"
 
+#include <QLatin1Char>
+#include <QLatin1String>
 #include <QLockFile>
 
 namespace platform {

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QLatin1Char>
+#include <QLatin1String>
 
 #include <cstdio>
 

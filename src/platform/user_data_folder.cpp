@@ -1,5 +1,6 @@
 #include "platform/user_data_folder.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

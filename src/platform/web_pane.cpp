@@ -3,13 +3,19 @@
 #include "platform/gbk_text.h"
 #include "platform/page_bounds.h"
 
+#include <QByteArray>
 #include <QContextMenuEvent>
 #include <QImage>
+#include <QLatin1String>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QTextDocument>
+#include <QVariant>
+
+#include <cstddef>
+#include <string_view>
 
 namespace platform {
 

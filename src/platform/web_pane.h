@@ -8,11 +8,13 @@
 // resources (pictures, style sheets) are never loaded from local files or the program's own
 // resources. What it lays out of a page is bounded (platform/page_bounds.h), so that no page
 // stalls the event loop for long or exhausts the stack.
+#include <QContextMenuEvent>
 #include <QString>
 #include <QTextBrowser>
 #include <QUrl>
 
 #include <functional>
+#include <utility>
 
 class QNetworkAccessManager;
 class QNetworkReply;

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLatin1Char>
 
 #include <cerrno>
 #include <map>

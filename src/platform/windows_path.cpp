@@ -1,8 +1,11 @@
 #include "platform/windows_path.h"
 
+#include <QChar>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLatin1Char>
+#include <QLatin1String>
 #include <QRegularExpression>
 #include <QStringList>
 

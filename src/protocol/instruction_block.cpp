@@ -2,6 +2,8 @@
 
 #include "platform/gbk_text.h"
 
+#include <QChar>
+
 #include <algorithm>
 #include <string>
 

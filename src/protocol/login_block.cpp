@@ -3,6 +3,9 @@
 #include "protocol/single_byte_codes.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include "platform/gbk_text.h"
 
+#include <cstdint>
+
 QString PairText(const InstructionBlock &block, int first, int last)
 {
     QString text;

@@ -2,6 +2,7 @@
 
 #include "platform/end_program.h"
 #include "platform/trace.h"
+#include "protocol/instruction_block.h"
 #include "protocol/protocol_hooks.h"
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"
@@ -9,6 +10,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 namespace {
 

@@ -5,7 +5,12 @@
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"
 
+#include <QString>
+
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace {

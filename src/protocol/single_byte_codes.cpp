@@ -2,6 +2,10 @@
 
 #include "platform/gbk_text.h"
 
+#include <QChar>
+
+#include <cstddef>
+
 std::optional<std::string> SingleByteCodes(const QString &text)
 {
     std::string codes;

@@ -2,7 +2,12 @@
 
 #include "protocol/single_byte_codes.h"
 
+#include <QChar>
+#include <QLatin1Char>
 #include <QStringList>
+
+#include <cstddef>
+#include <string>
 
 namespace {
 

@@ -3,6 +3,7 @@
 // that it may select a face picture and stand in a hand. A value outside it has no face and no
 // place in the rules; a block that carries one is not used.
 #include "rules/card_fields.h"
+#include "rules/cards.h"
 
 // One suit bit: 1 diamonds, 2 clubs, 4 hearts, 8 spades.
 constexpr bool IsSuitBit(int suitBit)

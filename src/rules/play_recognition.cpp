@@ -2,6 +2,8 @@
 
 #include "rules/card_fields.h"
 
+#include <cstddef>
+
 namespace {
 
 constexpr int kWild = 0; // index of the wild cards in the counters

@@ -1,5 +1,7 @@
 #include "state/player_info.h"
 
+#include <utility>
+
 void EmptyPlayerInfo(PlayerInfo &info)
 {
     PlayerInfo empty;

@@ -3,6 +3,8 @@
 #include "state/data.h"
 #include "state/seats.h"
 
+#include <cstddef>
+
 namespace {
 
 constexpr int kResetSlots = 6;

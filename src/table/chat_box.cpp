@@ -5,11 +5,18 @@
 #include "state/player_info.h"
 #include "state/seats.h"
 #include "state/whisper_state.h"
+#include "table/image_control.h"
 #include "table/main_form.h"
 #include "table/table_state.h"
+#include "table/talk_form.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QObject>
+#include <QString>
+
+#include <cstddef>
 
 namespace {
 

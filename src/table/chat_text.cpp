@@ -2,7 +2,11 @@
 
 #include "platform/gbk_text.h"
 
+#include <QChar>
+#include <QLatin1Char>
 #include <QListWidget>
+
+#include <algorithm>
 
 bool IsSingleByteChar(const QString &s)
 {

@@ -2,6 +2,8 @@
 
 #include "table/dialog_support.h"
 
+#include <QString>
+
 ChuPaiForm::ChuPaiForm(QWidget *owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("ChuPai"));

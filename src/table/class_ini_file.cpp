@@ -3,6 +3,12 @@
 #include "platform/gbk_text.h"
 #include "platform/profile_file.h"
 
+#include <QChar>
+#include <QLatin1Char>
+
+#include <algorithm>
+#include <string>
+
 namespace {
 
 // The size of the buffer the value is read into, its terminating NUL included.

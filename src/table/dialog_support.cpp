@@ -3,6 +3,7 @@
 #include "table/main_form.h"
 
 #include <QLabel>
+#include <QRect>
 #include <QWidget>
 
 void MakeDialogWindow(QWidget *dialog, const QString &caption)

@@ -1,6 +1,7 @@
 #include "table/digit_fit.h"
 
 #include <QFontMetrics>
+#include <QRect>
 #include <QStringList>
 
 #include <algorithm>

@@ -4,9 +4,16 @@
 #include "table/main_form.h"
 #include "table/window_chrome.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {

@@ -5,6 +5,8 @@
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
 
+#include <QString>
+
 ExitForm::ExitForm(QWidget *owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("frmExit"));

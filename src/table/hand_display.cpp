@@ -1,8 +1,11 @@
 #include "table/hand_display.h"
 
+#include "rules/bit_index.h"
 #include "rules/card_fields.h"
+#include "rules/cards.h"
 #include "state/data.h"
 #include "state/seats.h"
+#include "table/image_control.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
@@ -10,8 +13,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <utility>
 
 namespace {

@@ -6,7 +6,10 @@
 
 #include <QEvent>
 #include <QScrollBar>
+#include <QString>
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace {

@@ -5,11 +5,13 @@
 // hides it.
 #include "table/image_control.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class HeroForm : public QWidget
 {

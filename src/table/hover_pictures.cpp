@@ -5,12 +5,19 @@
 #include "table/hover_pictures.h"
 
 #include "state/data.h"
+#include "table/image_control.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
 #include "table/table_state.h"
 
+#include <QLabel>
 #include <QMouseEvent>
+#include <QObject>
+#include <QString>
+#include <QWidget>
+
+#include <cstddef>
 
 namespace {
 

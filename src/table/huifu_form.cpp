@@ -5,6 +5,10 @@
 #include "table/scale.h"
 #include "table/stock_phrases.h"
 
+#include <QRect>
+
+#include <vector>
+
 namespace {
 
 QListWidget *NewPhraseList(QWidget *parent, const QString &name)

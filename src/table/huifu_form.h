@@ -5,6 +5,7 @@
 #include "table/image_control.h"
 
 #include <QListWidget>
+#include <QString>
 #include <QWidget>
 
 class HuifuForm : public QWidget

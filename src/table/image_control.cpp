@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPoint>
 
 ImageControl::ImageControl(QWidget *parent, const QString &name) : QLabel(parent)
 {

@@ -3,7 +3,12 @@
 // one picture, with click, double-click, mouse and key events for its handlers and enter/leave
 // hooks for the hover pictures. LoadGifResource (table/picture_loader.h) fills it like any
 // QLabel; it never interprets text.
+#include <QEnterEvent>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QString>
 
 class ImageControl : public QLabel
 {

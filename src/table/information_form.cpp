@@ -2,6 +2,11 @@
 
 #include "table/dialog_support.h"
 
+#include <QFont>
+#include <QString>
+
+#include <cstddef>
+
 namespace {
 
 constexpr int kCardRowHeight = 22;

@@ -2,14 +2,18 @@
 
 #include "state/data.h"
 #include "state/trick_state.h"
+#include "table/image_control.h"
 #include "table/layout_units.h"
 #include "table/main_form.h"
 #include "table/multiplier_label.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
+#include "table/scale.h"
 #include "table/table_state.h"
 
 #include <QFont>
+#include <QLabel>
+#include <QString>
 #include <QTime>
 
 #include <cstdlib>

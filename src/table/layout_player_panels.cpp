@@ -7,6 +7,9 @@
 #include "table/table_state.h"
 
 #include <QFont>
+#include <QString>
+
+#include <cstddef>
 
 using namespace layout;
 

@@ -6,6 +6,10 @@
 #include "table/image_control.h"
 #include "table/main_form.h"
 
+#include <QVariant>
+
+#include <cstddef>
+
 namespace {
 
 const char *const kFaceProperty = "morvaskCardFace";

@@ -9,7 +9,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
+#include <QLatin1String>
+#include <QRect>
 #include <QShowEvent>
+
+#include <cstddef>
 
 namespace {
 

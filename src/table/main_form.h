@@ -32,10 +32,17 @@
 #include "table/talk_form.h"
 #include "table/vos_set_form.h"
 
+#include <QCloseEvent>
+#include <QEvent>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPoint>
 #include <QPointer>
+#include <QShowEvent>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 

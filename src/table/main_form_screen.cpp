@@ -8,6 +8,9 @@
 #include <QFont>
 #include <QPainter>
 #include <QPixmap>
+#include <QRect>
+#include <QString>
+#include <QWidget>
 
 namespace {
 

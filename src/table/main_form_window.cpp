@@ -3,6 +3,8 @@
 #include "table/main_form.h"
 
 #include "platform/end_program.h"
+#include "platform/trace_events.h"
+#include "platform/window_link.h"
 #include "platform/window_listener.h"
 #include "state/data.h"
 #include "table/sound.h"
@@ -11,7 +13,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
+#include <QLatin1String>
 #include <QShowEvent>
+#include <QWidget>
+
+#include <cstdint>
 
 namespace {
 

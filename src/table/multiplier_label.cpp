@@ -3,8 +3,13 @@
 #include "table/digit_fit.h"
 #include "table/main_form.h"
 
+#include <QColor>
+#include <QFont>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QPalette>
+#include <QPoint>
+#include <QRect>
 
 #include <algorithm>
 

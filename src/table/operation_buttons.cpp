@@ -5,7 +5,10 @@
 #include "state/data.h"
 #include "state/seats.h"
 #include "table/chu_pai_form.h"
+#include "table/image_control.h"
 #include "table/main_form.h"
+
+#include <cstddef>
 
 namespace {
 

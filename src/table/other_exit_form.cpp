@@ -3,6 +3,7 @@
 #include "platform/trace_events.h"
 #include "table/dialog_support.h"
 
+#include <QColor>
 #include <QPainter>
 #include <QPixmap>
 

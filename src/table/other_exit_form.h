@@ -5,6 +5,7 @@
 #include "table/image_control.h"
 
 #include <QLabel>
+#include <QString>
 #include <QWidget>
 
 class OtherExitForm : public QWidget

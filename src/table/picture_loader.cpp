@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLatin1String>
 #include <QPixmap>
 
 int LoadGifResource(int id, const QString &resType, QLabel *target)

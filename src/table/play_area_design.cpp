@@ -1,13 +1,24 @@
 // The controls of the play area as the window design holds them: the card picture arrays, the
 // piles, the multiplier, the indicator card, the deck and the table-rule captions; and the
 // design pictures of the table surface and its fixed pieces. The layout builders place them.
+#include "anigif/uc_ani_gif.h"
+#include "table/image_control.h"
 #include "table/main_form.h"
 
+#include <QColor>
 #include <QFile>
 #include <QFont>
 #include <QImage>
+#include <QLabel>
+#include <QLatin1String>
 #include <QListWidget>
 #include <QPalette>
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+
+#include <array>
+#include <cstddef>
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "table/reconnect_form.h"
 
+#include <QString>
+
 ReconnectForm::ReconnectForm(QWidget *owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("frmReconnect"));

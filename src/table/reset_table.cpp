@@ -5,12 +5,22 @@
 #include "state/data.h"
 #include "state/seats.h"
 #include "state/trick_state.h"
+#include "table/image_control.h"
 #include "table/layout_units.h"
 #include "table/main_form.h"
 #include "table/multiplier_label.h"
+#include "table/reconnect_form.h"
 #include "table/speak_box.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QLabel>
+#include <QLatin1Char>
+#include <QLatin1String>
+#include <QString>
+#include <QWidget>
+
+#include <cstddef>
 
 using namespace layout;
 

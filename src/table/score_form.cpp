@@ -3,6 +3,7 @@
 #include "table/dialog_support.h"
 
 #include <QMouseEvent>
+#include <QString>
 #include <QWindow>
 
 namespace {

@@ -8,7 +8,12 @@
 #include "table/score_record_file.h"
 
 #include <QFile>
+#include <QLatin1Char>
 #include <QListWidget>
+#include <QStringList>
+
+#include <array>
+#include <cstddef>
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "table/dialog_support.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 

@@ -4,8 +4,11 @@
 #include "platform/trace.h"
 #include "platform/windows_path.h"
 
+#include <QLatin1String>
 #include <QObject>
 #include <QWidget>
+
+#include <utility>
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include "platform/windows_path.h"
 
+#include <QLatin1String>
+
 void SetSoundPaths()
 {
     static const char *const kMusicFiles[] = {"majiang.wav", "dapai.wav", "qupai.wav",

@@ -4,10 +4,18 @@
 #include "table/scale.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QFont>
 #include <QPainter>
+#include <QPalette>
+#include <QPen>
+#include <QPoint>
 #include <QPolygon>
+#include <QRect>
+#include <QSize>
 
 #include <array>
+#include <cstddef>
 #include <memory>
 
 namespace {

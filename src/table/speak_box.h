@@ -6,7 +6,9 @@
 // unload them by those marks, and the next phrase of that position creates its window anew.
 #include <QImage>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QRegion>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 

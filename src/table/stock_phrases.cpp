@@ -4,10 +4,13 @@
 #include "platform/windows_path.h"
 #include "table/class_ini_file.h"
 
+#include <QByteArray>
 #include <QFileInfo>
+#include <QLatin1Char>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include <locale.h>
 #include <stdlib.h>

@@ -4,8 +4,14 @@
 
 #include "state/data.h"
 #include "table/dialog_support.h"
+#include "table/form_ref.h"
 #include "table/scale.h"
 #include "table/score_record.h"
+#include "table/table_input.h"
+#include "table/talk_form.h"
+#include "table/vos_set_form.h"
+
+#include <cstdint>
 
 namespace {
 

@@ -3,7 +3,11 @@
 
 #include "state/data.h"
 #include "table/dialog_support.h"
+#include "table/exit_form.h"
+#include "table/form_ref.h"
+#include "table/table_input.h"
 #include "table/table_state.h"
+#include "table/talk_form.h"
 
 namespace {
 

@@ -6,8 +6,15 @@
 #include "state/hand_pic_index.h"
 #include "state/seats.h"
 #include "state/trick_state.h"
+#include "table/form_ref.h"
+#include "table/image_control.h"
 #include "table/sound.h"
 #include "table/sound_files.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
 
 namespace {
 

@@ -3,9 +3,13 @@
 #include "table/main_form.h"
 
 #include "state/player_info.h"
+#include "table/information_form.h"
 #include "table/scale.h"
 
+#include <QWidget>
+
 #include <cmath>
+#include <cstddef>
 
 void MainForm::Tou_MouseMove(int Index, int /*button*/, int /*shift*/, int /*x*/, int /*y*/)
 {

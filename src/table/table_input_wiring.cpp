@@ -1,10 +1,15 @@
 // Connects the table window's controls to the table input handlers.
+#include "anigif/uc_ani_gif.h"
+#include "table/image_control.h"
 #include "table/main_form.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QObject>
+#include <QWidget>
 
+#include <cstddef>
 #include <functional>
 #include <utility>
 

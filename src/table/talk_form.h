@@ -2,7 +2,9 @@
 // The chat history window: one display line of chat per entry of Text1.
 #include "table/image_control.h"
 
+#include <QEvent>
 #include <QListWidget>
+#include <QString>
 #include <QWidget>
 
 class TalkForm : public QWidget

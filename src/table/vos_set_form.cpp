@@ -8,8 +8,17 @@
 #include "table/sound.h"
 #include "table/table_state.h"
 
+#include <QColor>
+#include <QFont>
 #include <QLabel>
+#include <QLatin1String>
 #include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+
+#include <cstddef>
 
 namespace {
 

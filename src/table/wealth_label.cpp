@@ -4,6 +4,7 @@
 #include "table/scale.h"
 
 #include <QFont>
+#include <QString>
 
 namespace {
 

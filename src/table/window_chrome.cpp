@@ -2,12 +2,22 @@
 // normal, hover and pressed looks, the drag strip that moves the window, and the window's own
 // background that restores the title-bar pictures.
 #include "table/dialog_support.h"
+#include "table/image_control.h"
 #include "table/main_form.h"
+#include "table/table_input.h"
 
 #include <QFile>
+#include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
 #include <QWindow>
+
+#include <cstddef>
+#include <initializer_list>
 
 namespace {
 

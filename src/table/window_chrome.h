@@ -3,7 +3,9 @@
 // title band and 8-pixel borders cut from the 46 x 220 skin picture, and the places of the
 // title-bar controls. The design gives them in twips (15 a pixel); the pixel values here are
 // the twips values rounded, always from the window's final size.
+#include <QColor>
 #include <QPixmap>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 

@@ -1,13 +1,22 @@
 // The table window's four form timers: the clock or alarm load just after it was asked for, the
 // deal's flying card, the end of the last-trick view and the end of the chat rate limit. The
 // other parts arm them; a timer armed again before it fired starts its interval afresh.
+#include "platform/web_pane.h"
 #include "state/data.h"
+#include "table/image_control.h"
 #include "table/main_form.h"
 #include "table/table_state.h"
 
+#include <QByteArray>
 #include <QFile>
+#include <QPoint>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 
 namespace {
 

@@ -2,10 +2,12 @@
 // The load path without a control: read, build every frame, and paint frames onto images.
 #include "anigif/frame_builder.h"
 #include "anigif/gif_document.h"
+#include "anigif/gif_reader.h"
 #include "anigif/renderer.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QSize>
 
 #include <cstdint>
 #include <span>

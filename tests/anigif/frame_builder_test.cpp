@@ -2,10 +2,21 @@
 // gives back, with hand-made files for the cases encoders never write.
 #include "anigif/frame_builder.h"
 
+#include "anigif/gif_document.h"
 #include "anigif_pipeline.h"
 #include "gif_test_bytes.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 

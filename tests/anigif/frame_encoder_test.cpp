@@ -3,11 +3,22 @@
 #include "anigif/frame_encoder.h"
 #include "gif_writer_test_tools.h"
 
+#include <QByteArray>
+#include <QColor>
 #include <QDir>
+#include <QImage>
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QSize>
+#include <QString>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <random>
+#include <vector>
 
 namespace {
 

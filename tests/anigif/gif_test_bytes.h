@@ -4,6 +4,7 @@
 // table would grow), so it stays independent of the code under test.
 #include <QByteArray>
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>

@@ -1,5 +1,7 @@
 #include "gif_tools.h"
 
+#include <QChar>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 
 namespace giftest {
 

@@ -3,12 +3,23 @@
 #include "anigif/gif_writer.h"
 #include "gif_writer_test_tools.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <random>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace {
 

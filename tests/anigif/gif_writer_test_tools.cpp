@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QProcess>
+
+#include <utility>
 
 namespace anigif_test {
 

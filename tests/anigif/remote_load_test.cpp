@@ -3,13 +3,20 @@
 
 #include "gif_test_bytes.h"
 
+#include <QByteArray>
+#include <QHostAddress>
 #include <QSignalSpy>
+#include <QSize>
+#include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <utility>
 
 namespace {
 

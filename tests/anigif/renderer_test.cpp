@@ -4,7 +4,17 @@
 #include "anigif_pipeline.h"
 #include "gif_test_bytes.h"
 
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QSize>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace {
 

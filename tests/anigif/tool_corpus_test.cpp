@@ -3,15 +3,32 @@
 // frames at stretch 4 against ImageMagick's -coalesce, and mirroring against -flop and -flip.
 #include "anigif/uc_ani_gif.h"
 
+#include "anigif/gif_document.h"
+#include "anigif/gif_reader.h"
 #include "anigif_pipeline.h"
 #include "gif_test_bytes.h"
 #include "gif_tools.h"
 
+#include <QByteArray>
+#include <QChar>
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPoint>
+#include <QRegion>
+#include <QString>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace {
 

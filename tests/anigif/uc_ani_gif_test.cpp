@@ -6,12 +6,36 @@
 #include "gif_test_bytes.h"
 #include "platform/waits.h"
 
+#include <QByteArray>
+#include <QColor>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QIODevice>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPalette>
+#include <QPoint>
+#include <QPointF>
+#include <QPointer>
+#include <QRegion>
 #include <QSignalSpy>
+#include <QSize>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantMap>
+#include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <vector>
 
 namespace {
 

@@ -6,6 +6,9 @@
 #include "blocks.h"
 #include "wait.h"
 
+#include <QByteArray>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 namespace app_test {

@@ -5,9 +5,15 @@
 #include "client_texts.h"
 
 #include "blocks.h"
+#include "table_server.h"
 #include "wait.h"
 
+#include <QByteArray>
+#include <QString>
+
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace app_test {
 namespace {

@@ -2,9 +2,13 @@
 
 #include "wait.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLatin1Char>
 #include <QProcess>
+
+#include <gtest/gtest.h>
 
 #include <iostream>
 

@@ -7,6 +7,7 @@
 #include "table_server.h"
 #include "test_lobby.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLatin1Char>
+#include <QLatin1String>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>

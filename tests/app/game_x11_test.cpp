@@ -10,13 +10,20 @@
 #include "x11_app_test.h"
 
 #include "table_emulator.h"
+#include "table_game.h"
 #include "wait.h"
+#include "x11_session.h"
 
 #include <QElapsedTimer>
+#include <QLatin1Char>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <iostream>
 #include <memory>
 #include <vector>

@@ -8,10 +8,17 @@
 
 #include "blocks.h"
 #include "wait.h"
+#include "x11_session.h"
 
+#include <QByteArray>
 #include <QPoint>
+#include <QString>
 
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace app_test {
 namespace {

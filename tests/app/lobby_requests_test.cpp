@@ -5,11 +5,19 @@
 #include "client_texts.h"
 
 #include "blocks.h"
+#include "test_lobby.h"
 #include "wait.h"
 
+#include <QHostAddress>
+#include <QString>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <ios>
+#include <vector>
 
 namespace app_test {
 namespace {

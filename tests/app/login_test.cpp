@@ -3,13 +3,23 @@
 #include "client_run.h"
 
 #include "blocks.h"
+#include "table_server.h"
+#include "test_lobby.h"
 #include "wait.h"
 
+#include <QByteArray>
 #include <QFile>
+#include <QLatin1Char>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace app_test {
 namespace {

@@ -7,7 +7,12 @@
 #include "blocks.h"
 #include "wait.h"
 
+#include <QByteArray>
+#include <QString>
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 namespace app_test {
 namespace {

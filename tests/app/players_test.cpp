@@ -4,11 +4,18 @@
 #include "client_texts.h"
 
 #include "blocks.h"
+#include "table_server.h"
 #include "wait.h"
 
+#include <QByteArray>
 #include <QRegularExpression>
+#include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
 
 namespace app_test {
 namespace {

@@ -9,11 +9,19 @@
 #include "socks5_proxy.h"
 #include "wait.h"
 
+#include <QByteArray>
+#include <QHostAddress>
+#include <QLatin1String>
+#include <QString>
+#include <QStringList>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <initializer_list>
 #include <ostream>
+#include <string>
 
 namespace app_test {
 namespace {

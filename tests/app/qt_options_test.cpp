@@ -7,9 +7,15 @@
 #include "blocks.h"
 #include "wait.h"
 
+#include <QByteArray>
+#include <QLatin1Char>
+#include <QString>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 namespace app_test {
 namespace {

@@ -7,6 +7,9 @@
 #include "blocks.h"
 #include "wait.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace app_test {

@@ -4,9 +4,20 @@
 #include "client_texts.h"
 
 #include "blocks.h"
+#include "table_server.h"
+#include "test_lobby.h"
 #include "wait.h"
 
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace app_test {
 namespace {

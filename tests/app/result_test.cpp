@@ -5,10 +5,13 @@
 #include "client_texts.h"
 
 #include "blocks.h"
+#include "table_server.h"
 #include "wait.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QRegularExpression>
+#include <QString>
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,14 @@
 #include "blocks.h"
 #include "wait.h"
 
+#include <QByteArray>
+#include <QLatin1Char>
+#include <QString>
+#include <QStringList>
+
 #include <gtest/gtest.h>
+
+#include <cstddef>
 
 namespace app_test {
 namespace {

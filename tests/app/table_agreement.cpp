@@ -2,12 +2,17 @@
 
 #include "gbk_text.h"
 #include "table_emulator.h"
+#include "table_game.h"
 
+#include <QByteArray>
 #include <QFile>
+#include <QLatin1Char>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <cstddef>
 
 namespace app_test {
 

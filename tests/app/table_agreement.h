@@ -2,6 +2,7 @@
 // Both sides of whole games against the table emulator: the score record the client wrote, read
 // back, against the hands the table played.
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <optional>

@@ -5,17 +5,24 @@
 #include "client_run.h"
 
 #include "blocks.h"
+#include "table_server.h"
 #include "wait.h"
 
+#include <QByteArray>
+#include <QHostAddress>
+#include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <deque>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace app_test {
 namespace {

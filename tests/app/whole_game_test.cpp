@@ -8,6 +8,10 @@
 #include "table_emulator.h"
 #include "wait.h"
 
+#include <QLatin1Char>
+#include <QString>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <memory>

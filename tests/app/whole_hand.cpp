@@ -1,11 +1,14 @@
 #include "whole_hand.h"
 
 #include "client_texts.h"
+#include "table_server.h"
 
 #include "blocks.h"
 #include "wait.h"
 
 #include <QRegularExpression>
+
+#include <gtest/gtest.h>
 
 namespace app_test::whole_hand {
 

@@ -2,6 +2,8 @@
 
 #include "blocks.h"
 
+#include <cstddef>
+
 namespace whole_hand {
 namespace {
 

@@ -10,7 +10,12 @@
 #include "blocks.h"
 #include "wait.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <gtest/gtest.h>
+
+#include <cstddef>
 
 namespace app_test::whole_hand {
 namespace {

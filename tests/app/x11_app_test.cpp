@@ -1,5 +1,7 @@
 #include "x11_app_test.h"
 
+#include <gtest/gtest.h>
+
 namespace app_test {
 
 X11AppTest::X11AppTest(const QString &screenshotPrefix) : x11(screenshotPrefix) {}

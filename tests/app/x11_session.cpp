@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLatin1Char>
+#include <QLatin1String>
 #include <QProcess>
 #include <QStandardPaths>
 

@@ -11,6 +11,7 @@
 #include "game/scheduler_state.h"
 #include "platform/gbk_text.h"
 #include "platform/windows_path.h"
+#include "protocol/instruction_block.h"
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"
 #include "state/data.h"
@@ -26,11 +27,28 @@
 #include "table_server.h"
 #include "wait.h"
 
+#include <QByteArray>
+#include <QChar>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLatin1Char>
+#include <QListWidget>
 #include <QPainter>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 

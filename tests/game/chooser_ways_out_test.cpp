@@ -13,9 +13,12 @@
 #include "game/scheduler_state.h"
 #include "laid_out_table.h"
 #include "platform/socket.h"
+#include "platform/socket_port.h"
+#include "protocol/instruction_block.h"
 #include "protocol/login_block.h"
 #include "protocol/receive.h"
 #include "protocol/timer_slots.h"
+#include "rules/cards.h"
 #include "state/connection_settings.h"
 #include "state/connection_state.h"
 #include "state/data.h"
@@ -28,14 +31,21 @@
 #include "table/select_form.h"
 #include "table/sound.h"
 #include "table/table_input.h"
+#include "table/table_state.h"
 #include "table_server.h"
 #include "wait.h"
 
+#include <QString>
 #include <QTest>
+#include <QWidget>
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 
 namespace {

@@ -10,12 +10,15 @@
 #include "game/leave_table.h"
 #include "game/window_signal_connections.h"
 #include "platform/clock.h"
+#include "protocol/instruction_block.h"
 #include "protocol/timer_slots.h"
 #include "rules/card_fields.h"
+#include "rules/cards.h"
 #include "state/data.h"
 #include "state/player_info.h"
 #include "state/seats.h"
 #include "state/trick_state.h"
+#include "table/image_control.h"
 #include "table/label_updates.h"
 #include "table/layout_play_area.h"
 #include "table/layout_player_panels.h"
@@ -25,13 +28,26 @@
 #include "widget_input.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPalette>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLatin1Char>
 #include <QProcessEnvironment>
 
 namespace table_test {

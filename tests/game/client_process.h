@@ -1,6 +1,7 @@
 #pragma once
 // Runs a client program (the morvask binary or the window probe) as a process of its own, on the
 // offscreen platform, with its trace and runtime folder in a temporary folder.
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>

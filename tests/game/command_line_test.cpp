@@ -6,10 +6,17 @@
 #include "state/player_info.h"
 #include "state/seats.h"
 
+#include <QLatin1Char>
+#include <QLatin1String>
+#include <QString>
+
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {

@@ -11,6 +11,7 @@
 #include "game/window_signal_connections_input.h"
 #include "platform/message_box.h"
 #include "platform/socket.h"
+#include "platform/socket_port.h"
 #include "platform/window_link.h"
 #include "platform/windows_path.h"
 #include "protocol/login_block.h"
@@ -39,10 +40,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLatin1Char>
+#include <QLatin1String>
+#include <QObject>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
 
 #include <sys/prctl.h>
 

@@ -11,19 +11,25 @@
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
 #include "platform/socket.h"
+#include "platform/socket_port.h"
+#include "platform/window_link.h"
+#include "protocol/instruction_block.h"
 #include "protocol/login_block.h"
 #include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"
 #include "rules/card_fields.h"
+#include "rules/cards.h"
 #include "state/connection_state.h"
 #include "state/data.h"
 #include "state/seats.h"
+#include "table/image_control.h"
 #include "table/layout_play_area.h"
 #include "table/layout_player_panels.h"
 #include "table/local_card_pictures.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
+#include "table/reconnect_form.h"
 #include "table/reset_table.h"
 #include "table/scale.h"
 #include "table/sound.h"
@@ -31,9 +37,18 @@
 #include "table_server.h"
 #include "wait.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QLabel>
+#include <QSize>
+#include <QString>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>

@@ -2,10 +2,12 @@
 // what a click does out of turn or logged out, and the last-trick view.
 #include "connection_test_support.h"
 #include "game/window_signal_connections.h"
+#include "protocol/instruction_block.h"
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"
 #include "state/data.h"
 #include "state/seats.h"
+#include "table/image_control.h"
 #include "table/main_form.h"
 #include "table/sound.h"
 #include "table_server.h"
@@ -14,6 +16,10 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace {

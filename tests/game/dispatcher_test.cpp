@@ -7,6 +7,8 @@
 #include "game/lobby_link.h"
 #include "platform/message_box.h"
 #include "platform/web_pane.h"
+#include "platform/window_link.h"
+#include "protocol/instruction_block.h"
 #include "protocol/login_block.h"
 #include "protocol/receive.h"
 #include "protocol/timer_slots.h"
@@ -14,9 +16,23 @@
 #include "state/data.h"
 #include "state/link_settings.h"
 #include "table/main_form.h"
+#include "table/other_exit_form.h"
 #include "table/picture_ids.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QLatin1Char>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -7,30 +7,52 @@
 #include "game/game_result.h"
 #include "game/result_lines.h"
 #include "platform/clock.h"
+#include "protocol/instruction_block.h"
 #include "protocol/login_block.h"
 #include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"
+#include "rules/cards.h"
 #include "scoped_data_home.h"
 #include "state/data.h"
 #include "state/player_info.h"
 #include "state/seats.h"
 #include "state/trick_state.h"
+#include "table/hero_form.h"
+#include "table/information_form.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
+#include "table/score_form.h"
 #include "table/score_record.h"
 #include "table/sound_files.h"
 #include "table/table_state.h"
 #include "widget_input.h"
 
+#include <QAbstractItemView>
+#include <QByteArray>
+#include <QColor>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLatin1Char>
+#include <QListWidget>
 #include <QMouseEvent>
+#include <QPoint>
+#include <QRect>
 #include <QScrollBar>
+#include <QString>
+#include <QStringList>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <cstdint>
+#include <ostream>
+#include <vector>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {

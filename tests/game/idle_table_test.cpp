@@ -4,6 +4,7 @@
 // real window.
 #include "connection_test_support.h"
 
+#include "platform/sound_device.h"
 #include "protocol/instruction_block.h"
 #include "protocol/login_block.h"
 #include "protocol/timer_slots.h"
@@ -19,8 +20,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QString>
+
+#include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <string>
 
 namespace {
 

@@ -7,7 +7,10 @@
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
 #include "platform/socket.h"
+#include "platform/socket_port.h"
+#include "platform/window_link.h"
 #include "platform/windows_path.h"
+#include "protocol/instruction_block.h"
 #include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
 #include "protocol/send.h"
@@ -24,10 +27,20 @@
 #include "table_server.h"
 #include "wait.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
 
 namespace {
 

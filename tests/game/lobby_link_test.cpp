@@ -7,7 +7,10 @@
 #include "game/lobby_link.h"
 #include "platform/clock.h"
 #include "platform/socket.h"
+#include "platform/socket_port.h"
+#include "platform/window_link.h"
 #include "platform/window_listener.h"
+#include "protocol/instruction_block.h"
 #include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"
@@ -22,8 +25,18 @@
 #include "test_lobby.h"
 #include "wait.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QLocalSocket>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 

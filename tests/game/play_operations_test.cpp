@@ -2,23 +2,35 @@
 // the blocks queued byte for byte, the hand and the table after a play, the reading chooser's
 // pages and rows, the illegal-play notice, and the play countdown playing for the player.
 #include "connection_test_support.h"
+#include "game/game_operations.h"
 #include "game/play_operations.h"
 #include "game/window_signal_connections.h"
 #include "platform/socket.h"
+#include "platform/socket_port.h"
+#include "protocol/instruction_block.h"
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"
+#include "rules/cards.h"
 #include "state/data.h"
 #include "state/seats.h"
 #include "state/trick_state.h"
 #include "state/turn_plays.h"
+#include "table/image_control.h"
 #include "table/local_card_pictures.h"
 #include "table/main_form.h"
 #include "table/select_form.h"
 #include "table/sound.h"
 #include "table_server.h"
 
+#include <QPoint>
+#include <QString>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <vector>

@@ -4,17 +4,22 @@
 // turn's buttons, nothing sent out of turn, and reports that do not fit left unread.
 #include "connection_test_support.h"
 
+#include "anigif/uc_ani_gif.h"
 #include "blocks.h"
 #include "game/dispatcher.h"
 #include "game/leave_table.h"
 #include "game/window_signal_connections.h"
 #include "platform/clock.h"
+#include "platform/screen.h"
+#include "protocol/instruction_block.h"
 #include "protocol/timer_slots.h"
 #include "rules/card_fields.h"
+#include "rules/cards.h"
 #include "state/data.h"
 #include "state/seats.h"
 #include "state/trick_state.h"
 #include "state/turn_plays.h"
+#include "table/image_control.h"
 #include "table/layout_play_area.h"
 #include "table/layout_player_panels.h"
 #include "table/local_card_pictures.h"
@@ -23,6 +28,7 @@
 #include "table/picture_loader.h"
 #include "table/reset_table.h"
 #include "table/scale.h"
+#include "table/select_form.h"
 #include "table/sound.h"
 #include "table/sound_files.h"
 #include "table_server.h"
@@ -30,17 +36,34 @@
 #include "widget_input.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLatin1Char>
 #include <QMouseEvent>
+#include <QPalette>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
 #include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {

@@ -7,6 +7,8 @@
 #include "platform/gbk_text.h"
 #include "platform/message_box.h"
 #include "platform/socket.h"
+#include "platform/socket_port.h"
+#include "protocol/instruction_block.h"
 #include "protocol/login_block.h"
 #include "protocol/pair_text.h"
 #include "protocol/timer_slots.h"
@@ -21,9 +23,19 @@
 #include "table_server.h"
 #include "wait.h"
 
+#include <QByteArray>
+#include <QPoint>
 #include <QRegularExpression>
+#include <QString>
+#include <QStringList>
 
+#include <gtest/gtest.h>
+
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 

@@ -9,6 +9,8 @@
 #include "game/proxy_handshake.h"
 #include "platform/message_box.h"
 #include "platform/socket.h"
+#include "platform/socket_port.h"
+#include "protocol/instruction_block.h"
 #include "protocol/login_block.h"
 #include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
@@ -22,12 +24,27 @@
 #include "table_server.h"
 #include "wait.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QHostAddress>
+#include <QLatin1Char>
+#include <QString>
+#include <QStringList>
 #include <QTcpSocket>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <netinet/in.h>
+#include <ostream>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 

@@ -9,6 +9,9 @@
 #include "game/reconnection.h"
 #include "game/scheduler.h"
 #include "platform/socket.h"
+#include "platform/socket_port.h"
+#include "platform/window_link.h"
+#include "protocol/instruction_block.h"
 #include "protocol/login_block.h"
 #include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
@@ -18,9 +21,16 @@
 #include "state/data.h"
 #include "socks5_proxy.h"
 #include "table/main_form.h"
+#include "table/other_exit_form.h"
 #include "table/reconnect_form.h"
 #include "table_server.h"
 #include "wait.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
 
 namespace {
 

@@ -3,11 +3,18 @@
 #include "game/result_lines.h"
 #include "state/seats.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {

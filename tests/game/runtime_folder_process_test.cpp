@@ -9,11 +9,15 @@
 #include "test_lobby.h"
 #include "wait.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLatin1Char>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QString>
+#include <QStringList>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -22,8 +26,11 @@
 #include <cerrno>
 #include <cstring>
 #include <ostream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 // Named, since the unity build puts other start-up tests into the same unit.
 namespace runtime_folder_test {

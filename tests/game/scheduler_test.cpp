@@ -7,6 +7,9 @@
 #include "game/scheduler_state.h"
 #include "game/tick_sleep.h"
 #include "platform/socket.h"
+#include "platform/socket_port.h"
+#include "platform/window_link.h"
+#include "protocol/instruction_block.h"
 #include "protocol/login_block.h"
 #include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
@@ -15,6 +18,7 @@
 #include "state/connection_settings.h"
 #include "state/data.h"
 #include "state/seats.h"
+#include "table/image_control.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
 #include "table/sound_files.h"
@@ -22,7 +26,20 @@
 #include "table_server.h"
 #include "wait.h"
 
+#include <QColor>
+#include <QLatin1String>
+#include <QPalette>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
 #include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 

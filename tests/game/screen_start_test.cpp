@@ -2,7 +2,11 @@
 // Qt's offscreen platform configured with each screen and reports the window it made.
 #include "client_process.h"
 
+#include <QByteArray>
+#include <QLatin1Char>
+#include <QLatin1String>
 #include <QMap>
+#include <QString>
 
 #include <gtest/gtest.h>
 

@@ -10,11 +10,18 @@
 #include "test_lobby.h"
 #include "wait.h"
 
+#include <QByteArray>
+#include <QLatin1String>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 

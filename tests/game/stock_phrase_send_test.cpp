@@ -3,6 +3,7 @@
 #include "game/stock_phrase_send.h"
 #include "game/table_window_events.h"
 #include "platform/gbk_text.h"
+#include "platform/sound_device.h"
 #include "platform/windows_path.h"
 #include "protocol/ring_buffers.h"
 #include "state/data.h"
@@ -13,10 +14,20 @@
 #include "table/sound.h"
 
 #include <QFile>
+#include <QListWidget>
+#include <QRect>
+#include <QString>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 

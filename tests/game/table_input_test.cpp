@@ -25,11 +25,28 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
 #include <QSignalSpy>
+#include <QString>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <QWidget>
 
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -791,4 +808,14 @@ TEST_F(TableInput, ClicksDuringTheLeavesWaitDoNotStartASecondLeave)
 
 } // namespace
 
+#include "platform/socket_port.h"
+#include "protocol/instruction_block.h"
+#include "rules/cards.h"
+#include "table/exit_form.h"
+#include "table/image_control.h"
+#include "table/information_form.h"
+#include "table/table_input.h"
+#include "table/table_state.h"
+#include "table/talk_form.h"
+#include "table/vos_set_form.h"
 #include "table_input_test.moc"

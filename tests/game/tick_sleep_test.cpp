@@ -12,6 +12,7 @@
 #include "game/tick_sleep.h"
 #include "game/window_signal_connections_input.h"
 #include "platform/socket.h"
+#include "protocol/instruction_block.h"
 #include "protocol/login_block.h"
 #include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
@@ -27,11 +28,20 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QByteArray>
 #include <QEventLoop>
 #include <QMouseEvent>
+#include <QPointF>
+#include <QString>
 #include <QTimer>
+#include <QWidget>
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "whole_hand_script.h"
 
 #include "blocks.h"
+#include "protocol/instruction_block.h"
 
 #include "game/dispatcher.h"
 #include "scoped_data_home.h"
@@ -13,9 +14,16 @@
 #include "table/score_form.h"
 #include "widget_input.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
 
 namespace {
 

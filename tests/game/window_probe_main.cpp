@@ -2,14 +2,19 @@
 // screen, then ends. Run by the tests under offscreen screens of several sizes.
 #include "platform/end_program.h"
 #include "platform/program_arguments.h"
+#include "platform/sound_device.h"
 #include "table/main_form.h"
 #include "table/scale.h"
 #include "table/sound.h"
 
 #include <QApplication>
+#include <QRect>
+#include <QString>
 #include <QTextStream>
+#include <QWidget>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 

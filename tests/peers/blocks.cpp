@@ -1,7 +1,12 @@
 #include "blocks.h"
 
+#include <QChar>
 #include <QFile>
+#include <QLatin1Char>
+#include <QLatin1String>
 #include <QStringList>
+
+#include <cstddef>
 
 namespace peers {
 

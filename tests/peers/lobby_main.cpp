@@ -1,11 +1,18 @@
 // morvask-peer-lobby: the test lobby, for use by hand and by black-box tests.
 #include "test_lobby.h"
 
+#include <QByteArray>
+#include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QLatin1Char>
+#include <QLatin1String>
+#include <QProcess>
 #include <QSocketNotifier>
+#include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <unistd.h>

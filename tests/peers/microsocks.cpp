@@ -2,7 +2,9 @@
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>

@@ -7,21 +7,33 @@
 #include "wait.h"
 
 #include "platform/socket.h"
+#include "platform/socket_port.h"
 #include "platform/window_link.h"
 #include "platform/window_listener.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLatin1String>
+#include <QList>
 #include <QProcess>
+#include <QString>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
 #include <sys/stat.h>
 #include <vector>
 

@@ -2,11 +2,14 @@
 #include "blocks.h"
 #include "table_server.h"
 
+#include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QString>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "wait.h"
 
+#include <QLatin1String>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -1,10 +1,16 @@
 // morvask-peer-socks: the scripted SOCKS5 proxy, for use by hand.
 #include "socks5_proxy.h"
 
+#include <QByteArray>
+#include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QLatin1Char>
+#include <QString>
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace {
 

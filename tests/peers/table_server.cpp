@@ -3,12 +3,16 @@
 #include "blocks.h"
 #include "wait.h"
 
+#include <QHostAddress>
+#include <QLatin1Char>
+#include <QLatin1String>
 #include <QPointer>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <optional>
 #include <sys/socket.h>
 
 namespace peers {

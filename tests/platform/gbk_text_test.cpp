@@ -1,6 +1,12 @@
 #include "platform/gbk_text.h"
 
+#include <QChar>
+#include <QString>
+
 #include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
 
 using platform::FromGbk;
 using platform::GbkCodeToChar;

@@ -2,12 +2,19 @@
 // and an ordinary page comes through with its text, tables and pictures.
 #include "platform/page_bounds.h"
 
+#include <QChar>
+#include <QLatin1Char>
+#include <QLatin1String>
 #include <QRegularExpression>
+#include <QString>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 

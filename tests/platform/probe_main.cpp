@@ -7,6 +7,7 @@
 #include "platform/trace_events.h"
 
 #include <QApplication>
+#include <QString>
 
 #include <cstdio>
 #include <cstring>

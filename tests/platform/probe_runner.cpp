@@ -1,7 +1,9 @@
 #include "probe_runner.h"
 
 #include <QFile>
+#include <QLatin1Char>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 namespace probe {

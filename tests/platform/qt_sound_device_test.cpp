@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QSoundEffect>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <cstddef>
+
 namespace testing_support {
 namespace {
 

@@ -2,6 +2,9 @@
 // screen of a size that is not the platform's default.
 #include "probe_runner.h"
 
+#include <QByteArray>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -3,10 +3,15 @@
 
 #include "wait.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLatin1Char>
+#include <QLatin1String>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>

@@ -4,12 +4,18 @@
 
 #include "wait.h"
 
+#include <QByteArray>
+#include <QHostAddress>
 #include <QPointer>
+#include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 

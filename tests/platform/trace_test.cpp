@@ -1,7 +1,10 @@
 #include "platform/end_program.h"
 #include "platform/trace.h"
 
+#include <QByteArray>
 #include <QFile>
+#include <QList>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>

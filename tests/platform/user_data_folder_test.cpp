@@ -1,9 +1,12 @@
 #include "platform/user_data_folder.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLatin1Char>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>

@@ -2,16 +2,24 @@
 // report a navigation error, and nothing but http and https is ever fetched.
 #include "platform/web_pane.h"
 
+#include <QByteArray>
+#include <QColor>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,14 @@
 #include "protocol/instruction_block.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <ostream>
 #include <string>

@@ -2,9 +2,16 @@
 #include "protocol/login_block.h"
 #include "state/data.h"
 
+#include <QByteArray>
+#include <QLatin1Char>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <ostream>
+#include <string>
 
 namespace {
 

@@ -1,15 +1,27 @@
 // The rings against a real TCP connection on loopback: a server that writes blocks in uneven
 // pieces and reads what the client's send ring gives the socket.
+#include "platform/socket_port.h"
+#include "protocol/instruction_block.h"
+#include "protocol/receive.h"
+#include "protocol/ring_buffers.h"
 #include "protocol/send.h"
+#include "protocol/timer_slots.h"
 #include "protocol_test_support.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 

@@ -2,10 +2,19 @@
 // ending paths run in a child process (death tests); the child writes to stderr and to the
 // trace, so the parent sees that the restore ran and that it ran before the end.
 #include "platform/trace.h"
+#include "protocol/protocol_hooks.h"
+#include "protocol/receive.h"
+#include "protocol/ring_buffers.h"
 #include "protocol_test_support.h"
 
+#include <QByteArray>
 #include <QFile>
+#include <QList>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>

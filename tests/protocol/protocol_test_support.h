@@ -1,5 +1,6 @@
 #pragma once
 // Helpers for the ring tests: a clean protocol state per test and recognisable blocks.
+#include "protocol/instruction_block.h"
 #include "protocol/protocol_hooks.h"
 #include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <vector>
 

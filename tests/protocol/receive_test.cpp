@@ -1,7 +1,19 @@
+#include "protocol/instruction_block.h"
+#include "protocol/protocol_hooks.h"
+#include "protocol/receive.h"
+#include "protocol/ring_buffers.h"
+#include "protocol/timer_slots.h"
 #include "protocol_test_support.h"
 
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <numeric>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 

@@ -2,8 +2,18 @@
 #include "protocol_test_support.h"
 
 #include "platform/gbk_text.h"
+#include "protocol/ring_buffers.h"
+#include "protocol/timer_slots.h"
 
+#include <QChar>
 #include <QString>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace {
 

@@ -1,7 +1,16 @@
 // The SOCKS5 requests and the lengths of the replies.
 #include "protocol/socks5_messages.h"
 
+#include <QByteArray>
+#include <QLatin1Char>
+#include <QString>
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
 
 namespace {
 

@@ -2,23 +2,37 @@
 // button looks, the animations and their loops, and the generator's output being the same on
 // every run.
 #include <QBuffer>
+#include <QByteArray>
+#include <QColor>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QLatin1String>
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
+#include <QSize>
 #include <QStandardPaths>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include "anigif/gif_document.h"
 #include "anigif_pipeline.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace {

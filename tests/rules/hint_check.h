@@ -5,11 +5,16 @@
 // lead whenever the hand holds a playable natural card. Shared by the tests and the fuzzer;
 // each check gives "" or a description of what is wrong.
 #include "rules/card_fields.h"
+#include "rules/cards.h"
+#include "rules/hand_selection.h"
 #include "rules/hint_search.h"
+#include "rules/play_acceptance.h"
 #include "rules/play_beating.h"
 #include "rules/play_recognition.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 

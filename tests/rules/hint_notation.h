@@ -1,8 +1,12 @@
 #pragma once
 // Hint candidates and raised slots in the tests' notation: a candidate prints as
 // "type [represented ranks] card ranks", raised slots as their indexes.
+#include "rules/cards.h"
+#include "rules/hand_selection.h"
 #include "rules/hint_search.h"
+#include "rules/play_recognition.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 

@@ -12,12 +12,18 @@
 #include "card_notation.h"
 #include "hint_check.h"
 #include "hint_notation.h"
+#include "rules/cards.h"
+#include "rules/hand_selection.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
+#include <ostream>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>

@@ -2,9 +2,14 @@
 
 #include "card_notation.h"
 #include "hint_notation.h"
+#include "rules/play_recognition.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 

@@ -1,9 +1,12 @@
 #include "rules/play_recognition.h"
 
 #include "card_notation.h"
+#include "rules/cards.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 

@@ -2,9 +2,13 @@
 #include "state/turn_plays.h"
 
 #include "card_notation.h"
+#include "rules/play_recognition.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
+#include <span>
 #include <vector>
 
 namespace {

@@ -5,11 +5,15 @@
 
 #include "card_notation.h"
 #include "reading_check.h"
+#include "rules/card_fields.h"
+#include "rules/cards.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>

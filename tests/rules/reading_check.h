@@ -8,6 +8,7 @@
 #include "rules/play_recognition.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <set>
 #include <span>
 #include <string>

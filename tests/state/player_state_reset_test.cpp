@@ -2,7 +2,13 @@
 #include "state/player_state_reset.h"
 #include "state/seats.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointF>
 #include <QStringList>
 #include <QWidget>
 

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <QSize>
 
 #include <gtest/gtest.h>
 

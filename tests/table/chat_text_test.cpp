@@ -5,11 +5,18 @@
 #include "widget_input.h"
 
 #include <QApplication>
+#include <QChar>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
 
 namespace {
 

@@ -1,10 +1,16 @@
 #include "platform/gbk_text.h"
 #include "table/class_ini_file.h"
 
+#include <QByteArray>
+#include <QChar>
 #include <QFile>
+#include <QLatin1Char>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 namespace {
 

@@ -5,13 +5,20 @@
 
 #include "state/data.h"
 #include "state/seats.h"
+#include "table/image_control.h"
+#include "table/main_form.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QObject>
+#include <QPointF>
 #include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -3,18 +3,32 @@
 #include "laid_out_table.h"
 
 #include "rules/card_fields.h"
+#include "rules/cards.h"
 #include "state/data.h"
 #include "state/seats.h"
 #include "table/hand_display.h"
+#include "table/image_control.h"
+#include "table/main_form.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QObject>
+#include <QPoint>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,12 +1,16 @@
 // The hall of fame's lists on the offscreen platform, moved by real clicks on their lines.
 #include "table/hero_form.h"
 
+#include <QListWidget>
+#include <QRect>
 #include <QScrollBar>
+#include <QString>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {

@@ -5,14 +5,24 @@
 #include "state/data.h"
 #include "game/scheduler.h"
 #include "game/scheduler_state.h"
+#include "platform/sound_device.h"
 #include "protocol/timer_slots.h"
 #include "table/label_updates.h"
+#include "table/main_form.h"
 #include "table/picture_ids.h"
 #include "table/sound.h"
 
+#include <QApplication>
+#include <QColor>
 #include <QEvent>
+#include <QObject>
+#include <QPalette>
+#include <QString>
+#include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 

@@ -1,10 +1,12 @@
 #include "laid_out_table.h"
 
+#include "platform/sound_device.h"
 #include "rules/card_fields.h"
 #include "state/connection_settings.h"
 #include "state/data.h"
 #include "state/seats.h"
 #include "table/hand_display.h"
+#include "table/image_control.h"
 #include "table/layout_play_area.h"
 #include "table/layout_player_panels.h"
 #include "table/picture_ids.h"
@@ -14,11 +16,15 @@
 #include "table/sound.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 namespace table_test {
 namespace {

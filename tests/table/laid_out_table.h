@@ -7,7 +7,10 @@
 #include "table/main_form.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
+#include <QString>
+#include <QWidget>
 
 #include <memory>
 #include <ostream>

@@ -5,11 +5,14 @@
 
 #include "game/table_window_events.h"
 #include "platform/end_program.h"
+#include "platform/sound_device.h"
+#include "platform/window_link.h"
 #include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"
 #include "state/connection_settings.h"
 #include "state/data.h"
+#include "table/hero_form.h"
 #include "table/main_form.h"
 #include "table/sound.h"
 
@@ -19,11 +22,23 @@
 #include "widget_input.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QList>
 #include <QMouseEvent>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+#include <memory>
 #include <ostream>
 
 // Traces print as their lines.

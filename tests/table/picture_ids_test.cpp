@@ -1,11 +1,17 @@
 #include "table/picture_ids.h"
 #include "table/scale.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
+#include <cstddef>
 #include <map>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {

@@ -2,9 +2,12 @@
 
 #include "trace_capture.h"
 
+#include <QColor>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QSize>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 

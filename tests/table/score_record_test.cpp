@@ -7,14 +7,21 @@
 #include "trace_capture.h"
 #include "widget_input.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLatin1Char>
+#include <QListWidget>
 #include <QRegularExpression>
+#include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <ostream>
 #include <sys/stat.h>
 
 namespace {

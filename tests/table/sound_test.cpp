@@ -10,9 +10,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QSoundEffect>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -20,6 +23,8 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 namespace {
 

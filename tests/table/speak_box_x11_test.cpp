@@ -7,11 +7,18 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QScreen>
+#include <QString>
+#include <QStringList>
 #include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 

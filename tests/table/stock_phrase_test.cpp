@@ -8,16 +8,26 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLatin1Char>
+#include <QLatin1String>
+#include <QListWidget>
 #include <QMouseEvent>
+#include <QPoint>
+#include <QRect>
 #include <QSignalSpy>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <string>
+#include <tuple>
+#include <utility>
 
 namespace {
 

@@ -4,9 +4,12 @@
 #include "laid_out_table.h"
 
 #include "rules/card_fields.h"
+#include "rules/cards.h"
 #include "state/data.h"
 #include "state/seats.h"
 #include "state/trick_state.h"
+#include "table/image_control.h"
+#include "table/main_form.h"
 #include "table/multiplier_label.h"
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
@@ -14,12 +17,28 @@
 #include "table/table_state.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 

@@ -6,12 +6,27 @@
 #include "state/data.h"
 #include "state/seats.h"
 #include "state/trick_state.h"
+#include "table/image_control.h"
+#include "table/main_form.h"
 #include "table/reset_table.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QPixmap>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
 
 namespace {
 

@@ -4,6 +4,8 @@
 // re-runs this test alone), which inherits the file's name from here.
 #include <QByteArray>
 #include <QFile>
+#include <QLatin1Char>
+#include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 

@@ -5,7 +5,9 @@
 
 #include "platform/windows_path.h"
 #include "game/window_signal_connections_chrome.h"
+#include "platform/sound_device.h"
 #include "recording_sound_device.h"
+#include "table/main_form.h"
 #include "table/picture_ids.h"
 #include "table/scale.h"
 #include "table/sound.h"
@@ -14,9 +16,24 @@
 #include "table/vos_set_form.h"
 
 #include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QImage>
+#include <QObject>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <utility>
 
 namespace {
 

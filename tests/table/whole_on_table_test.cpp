@@ -6,15 +6,29 @@
 #include "game/bomb_report.h"
 #include "rules/cards.h"
 #include "state/data.h"
+#include "table/image_control.h"
+#include "table/main_form.h"
 #include "table/multiplier_label.h"
 #include "table/picture_loader.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QFile>
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
+#include <QPalette>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -3,10 +3,15 @@
 // strip, and the hover pictures of the table's buttons driven by real enter and move events.
 #include "chrome_test_support.h"
 
+#include "platform/sound_device.h"
 #include "state/connection_settings.h"
 #include "state/data.h"
+#include "table/exit_form.h"
 #include "table/hover_pictures.h"
+#include "table/image_control.h"
+#include "table/main_form.h"
 #include "table/picture_ids.h"
+#include "table/picture_loader.h"
 #include "table/scale.h"
 #include "table/sound.h"
 #include "table/table_state.h"
@@ -15,10 +20,27 @@
 
 #include "wait.h"
 
+#include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
+#include <QPalette>
+#include <QPixmap>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <ostream>
+#include <vector>
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The table window without the game: what the player does that acts on the game leaves the
 // window as a signal and does nothing else. Linked without the game library.
+#include "platform/sound_device.h"
 #include "state/data.h"
+#include "table/image_control.h"
 #include "table/main_form.h"
 #include "table/sound.h"
 #include "widget_input.h"
@@ -11,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 

@@ -2,6 +2,8 @@
 // the scale factors for each kind of screen.
 #include "table/window_size.h"
 
+#include <QRect>
+
 #include <gtest/gtest.h>
 
 #include <ostream>

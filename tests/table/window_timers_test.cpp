@@ -4,18 +4,29 @@
 #include "chrome_test_support.h"
 
 #include "anigif/uc_ani_gif.h"
+#include "platform/sound_device.h"
+#include "platform/web_pane.h"
 #include "state/data.h"
+#include "table/image_control.h"
+#include "table/main_form.h"
 #include "table/sound.h"
 #include "table/table_state.h"
 
 #include "wait.h"
 
+#include <QApplication>
+#include <QByteArray>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QMenu>
+#include <QPoint>
+#include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
+#include <memory>
 #include <set>
 
 #include <gtest/gtest.h>

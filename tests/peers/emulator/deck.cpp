@@ -3,6 +3,7 @@
 #include "rules/card_fields.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace peers {
 

@@ -7,17 +7,30 @@
 #include "table_game.h"
 
 #include "blocks.h"
+#include "rules/cards.h"
 #include "wait.h"
 
 #include "rules/card_fields.h"
 
+#include <QByteArray>
+#include <QHostAddress>
+#include <QLatin1Char>
+#include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <numeric>
+#include <random>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace peers {
 namespace {

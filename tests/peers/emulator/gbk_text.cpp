@@ -1,5 +1,7 @@
 #include "gbk_text.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <iconv.h>
 
 #include <cerrno>

@@ -11,10 +11,16 @@
 #include "rules/play_beating.h"
 #include "rules/play_recognition.h"
 
+#include <QLatin1Char>
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <iterator>
+#include <span>
+#include <utility>
 
 namespace peers {
 

@@ -3,6 +3,7 @@
 #include "block_bytes.h"
 #include "blocks.h"
 #include "deck.h"
+#include "rules/bit_index.h"
 
 #include "rules/card_fields.h"
 

@@ -4,10 +4,12 @@
 // turns with the computer players' choices, and keeps what it saw so a test can compare both
 // sides.
 #include "plays.h"
+#include "rules/cards.h"
 
 #include <QByteArray>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <vector>

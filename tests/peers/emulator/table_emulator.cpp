@@ -2,13 +2,16 @@
 
 #include "block_bytes.h"
 #include "blocks.h"
+#include "deck.h"
 
 #include <QHostAddress>
+#include <QLatin1String>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace peers {
 

@@ -6,6 +6,7 @@
 
 #include "rules/card_fields.h"
 
+#include <QLatin1Char>
 #include <QStringList>
 
 #include <algorithm>

@@ -7,11 +7,13 @@
 // the owner calls ActForComputer, so the owner sets the pace.
 #include "deck.h"
 #include "plays.h"
+#include "rules/cards.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <random>

@@ -2,12 +2,15 @@
 // the end-to-end tests and use by hand.
 #include "table_emulator.h"
 
+#include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QString>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
 
 #include <cstdio>
 
