@@ -5,6 +5,8 @@
 #include "platform/trace_events.h"
 #include "state/connection_settings.h"
 
+#include <QString>
+
 namespace {
 
 using platform::LobbyDirection;

@@ -38,6 +38,7 @@
 
 #include <QFont>
 #include <QLatin1Char>
+#include <QLatin1String>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>

@@ -3,6 +3,8 @@
 #include "platform/trace.h"
 
 #include <QByteArray>
+#include <QChar>
+#include <QLatin1Char>
 #include <QString>
 
 #include <cstdio>

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QLatin1Char>
 #include <QLatin1String>
 
 #include <cerrno>

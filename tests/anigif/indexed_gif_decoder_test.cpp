@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>

@@ -9,14 +9,22 @@
 #include "test_lobby.h"
 #include "wait.h"
 
+#include <QByteArray>
 #include <QFile>
+#include <QLatin1String>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
+#include <string>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 // Named, since the unity build puts other start-up tests into the same unit.
 namespace ends_test {

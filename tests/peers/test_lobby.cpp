@@ -2,10 +2,13 @@
 
 #include "wait.h"
 
+#include <QChar>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLatin1Char>
+#include <QList>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcessEnvironment>

@@ -10,6 +10,7 @@
 #include "wait.h"
 
 #include <QByteArray>
+#include <QChar>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
