@@ -11,6 +11,7 @@
 #include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -74,13 +75,29 @@ QString ErrorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// The ACLs a folder just made inherited from its parent's default ACL. Its own default one
+// would go on to whatever is made inside (the sockets, Qt's temporary folder for one) and could
+// take the owner's write right from it; no ACL is what the mode alone describes.
+QString InheritedAclProblem(const QByteArray &path)
+{
+    for (const char *name : {"system.posix_acl_default", "system.posix_acl_access"}) {
+        if (::removexattr(path.constData(), name) != 0 && errno != ENODATA && errno != ENOTSUP &&
+            errno != EOPNOTSUPP)
+            return QStringLiteral("its inherited ACL cannot be removed: ") + ErrorText(errno);
+    }
+    return {};
+}
+
 // Ours alone: a folder, not a link to one, of this user, closed to everyone else. A folder
 // that others could enter or write into may already hold their sockets or lock file, so it
-// is refused rather than tightened. One made here is set to 0700 whatever the umask or a
-// default ACL of its parent made of it, or it would be refused for good.
+// is refused rather than tightened. One made here is rid of an inherited ACL and set to 0700
+// whatever the umask made of it, or it would be refused, or be of no use, for good.
 QString OwnFolderProblem(const QByteArray &path)
 {
     if (::mkdir(path.constData(), 0700) == 0) {
+        const QString acl = InheritedAclProblem(path);
+        if (!acl.isEmpty())
+            return acl;
         if (::chmod(path.constData(), 0700) != 0)
             return QStringLiteral("it cannot be set to mode 0700: ") + ErrorText(errno);
     } else if (errno != EEXIST) {

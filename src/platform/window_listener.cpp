@@ -63,6 +63,21 @@ bool SameUser(qintptr fd)
     return len == sizeof cred && cred.uid == ::geteuid();
 }
 
+// The socket, and the temporary folder Qt binds it in before moving it into place, are made
+// with the umask. The runtime folder is already closed to others, so 077 takes nothing more
+// from them; a umask that took the owner's bits too would leave a socket nobody can use.
+class OwnerOnlyUmask
+{
+public:
+    OwnerOnlyUmask() : old_(::umask(077)) {}
+    ~OwnerOnlyUmask() { ::umask(old_); }
+    OwnerOnlyUmask(const OwnerOnlyUmask &) = delete;
+    OwnerOnlyUmask &operator=(const OwnerOnlyUmask &) = delete;
+
+private:
+    mode_t old_;
+};
+
 QByteArray Le32(std::uint32_t v)
 {
     QByteArray b(4, '\0');
@@ -127,7 +142,12 @@ bool WindowListener::Listen(const QString &caption)
     }
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(address.Text())) {
+    bool listening = false;
+    {
+        const OwnerOnlyUmask mask;
+        listening = server->listen(address.Text());
+    }
+    if (!listening) {
         error_ = QStringLiteral("the socket cannot be made: ") + server->errorString();
         delete server;
         return false;

@@ -7,6 +7,8 @@
 #include <QLatin1Char>
 #include <QProcessEnvironment>
 
+#include <unistd.h>
+
 namespace table_test {
 
 ClientProcess::ClientProcess(const QString &program, const QString &runtimeDir)
@@ -36,6 +38,16 @@ std::vector<std::pair<QString, QString>> ClientProcess::Environment() const
             {QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data"))}};
 }
 
+bool ClientProcess::RunAs(const QStringList &prefix, uid_t uid, gid_t gid)
+{
+    prefix_ = prefix;
+    if (::chown(QFile::encodeName(dir_.path()).constData(), uid, gid) != 0)
+        return false;
+    // The runtime folder too, when it is the one made here.
+    return runtimeDir_ != dir_.filePath(QStringLiteral("run")) ||
+           ::chown(QFile::encodeName(runtimeDir_).constData(), uid, gid) == 0;
+}
+
 void ClientProcess::Start(const QString &commandLine,
                           const std::vector<std::pair<QString, QString>> &extraEnv)
 {
@@ -49,7 +61,11 @@ void ClientProcess::Start(const QString &commandLine,
     QStringList args;
     if (!commandLine.isNull())
         args << commandLine;
-    process_.start(program_, args);
+    if (prefix_.isEmpty()) {
+        process_.start(program_, args);
+    } else {
+        process_.start(prefix_.first(), prefix_.mid(1) << program_ << args);
+    }
     process_.waitForStarted(10000);
 }
 

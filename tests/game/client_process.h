@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,11 @@ public:
     QString TraceFile() const;
     // The variables a process started by another (the test lobby) needs for the same trace.
     std::vector<std::pair<QString, QString>> Environment() const;
+
+    // Starts the program through prefix, a command that runs the rest as the user uid (such as
+    // setpriv), and gives that user the folder of the trace and data; false when it cannot.
+    // Before Start.
+    bool RunAs(const QStringList &prefix, uid_t uid, gid_t gid);
 
     void Start(const QString &commandLine,
                const std::vector<std::pair<QString, QString>> &extraEnv = {});
@@ -45,6 +51,7 @@ public:
 
 private:
     QString program_;
+    QStringList prefix_;
     QTemporaryDir dir_;
     QString runtimeDir_;
     QProcess process_;

@@ -1,9 +1,9 @@
 // The runtime folder of the real program, run as a process with a home of its own and neither
 // MORVASK_RUNTIME_DIR nor XDG_RUNTIME_DIR unless a case sets it: the home's folder is the
 // host's own; a folder the program cannot call its own ends it with a message that names the
-// folder, status 1 and the reason on standard error; one it has just made is 0700 whatever
-// the umask or a default ACL made of it; a home of any length short of the system's limit
-// works; and only a live copy holding the lock is "already running".
+// folder, status 1 and the reason on standard error; one it has just made is 0700 and works
+// for its user whatever the umask or a default ACL made of it; a home of any length short of the
+// system's limit works; and only a live copy holding the lock is "already running".
 #include "client_process.h"
 
 #include "test_lobby.h"
@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLatin1Char>
+#include <QLatin1String>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -340,8 +342,47 @@ private:
     mode_t old_;
 };
 
-// A folder the client makes is its own at once, even where the umask or a default ACL of the
-// home takes the owner's write right from what mkdir makes.
+// The unprivileged user the client runs as when the test runs as root, for whom permissions
+// are checked: as root, a folder or socket its owner could not use would pass.
+constexpr uid_t kNobody = 65534;
+
+// A lobby program run through asUser (so as the client's user) in the client's folder sends to
+// the client's window; only a connection the client took and served is answered. What the
+// lobby printed, up to its answer.
+QString LobbySendsToTheWindow(const QStringList &asUser, const QString &folder,
+                              const QString &caption)
+{
+    QStringList command = asUser;
+    command << QStringLiteral(MORVASK_PEER_LOBBY) << QStringLiteral("--runtime-dir") << folder
+            << QStringLiteral("--caption") << QStringLiteral("Lobby X")
+            << QStringLiteral("--client-caption") << caption;
+    QProcess lobby;
+    lobby.setProcessChannelMode(QProcess::MergedChannels);
+    lobby.start(command.takeFirst(), command);
+    QString output;
+    const auto printed = [&](std::initializer_list<const char *> lines) {
+        return peers::WaitUntil(
+            [&] {
+                output += QString::fromLocal8Bit(lobby.readAll());
+                return lobby.state() == QProcess::NotRunning ||
+                       std::any_of(lines.begin(), lines.end(), [&](const char *line) {
+                           return output.contains(QLatin1String(line));
+                       });
+            },
+            10000);
+    };
+    if (printed({"listening\n"}) && lobby.state() == QProcess::Running) {
+        lobby.write("send 0 0 0\n");
+        printed({"answer 0\n", "no answer\n"});
+        lobby.write("quit\n");
+        lobby.waitForFinished(5000);
+    }
+    return output;
+}
+
+// A folder the client makes is its own at once, and it works there, even where the umask or a
+// default ACL of the home takes the owner's write right from what mkdir makes: from the folder
+// itself and from what is made inside it, the socket and Qt's temporary folder for it.
 TEST(RuntimeFolder, AFolderItMakesIsSetTo0700)
 {
     struct Case
@@ -350,6 +391,17 @@ TEST(RuntimeFolder, AFolderItMakesIsSetTo0700)
         mode_t umask;
         bool defaultAcl; // the home's default ACL gives the owner r-x
     };
+    const bool root = ::geteuid() == 0;
+    QStringList asUser;
+    if (root) {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        ASSERT_FALSE(setpriv.isEmpty())
+            << "setpriv (package util-linux) is not installed: as root, the client must run as "
+               "an unprivileged user for its permissions to count";
+        asUser = {setpriv, QStringLiteral("--reuid=%1").arg(kNobody),
+                  QStringLiteral("--regid=%1").arg(kNobody), QStringLiteral("--clear-groups"),
+                  QStringLiteral("--")};
+    }
     const QString setfacl = QStandardPaths::findExecutable(QStringLiteral("setfacl"));
     for (const Case &c : {Case{"umask 0277", 0277, false}, Case{"default ACL", 022, true}}) {
         SCOPED_TRACE(c.name);
@@ -359,6 +411,9 @@ TEST(RuntimeFolder, AFolderItMakesIsSetTo0700)
         }
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
+        if (root) {
+            ASSERT_EQ(::chown(QFile::encodeName(home.path()).constData(), kNobody, kNobody), 0);
+        }
         if (c.defaultAcl) {
             ASSERT_EQ(QProcess::execute(setfacl, {QStringLiteral("-d"), QStringLiteral("-m"),
                                                   QStringLiteral("u::r-x"), home.path()}),
@@ -366,19 +421,35 @@ TEST(RuntimeFolder, AFolderItMakesIsSetTo0700)
         }
         const QString folder = home.filePath(kFolderName);
         ClientProcess client(kClient);
+        if (root) {
+            ASSERT_TRUE(client.RunAs(asUser, kNobody, kNobody));
+        }
         {
             const ScopedUmask mask(c.umask);
             client.Start(kQuietLine.arg(QStringLiteral("First")), HomeOnly(home.path()));
         }
+        // Shown first, the window then listens: a socket that cannot be made ends the client.
         const bool shown = client.WaitForTrace(QStringLiteral("window\tnormal"), 10000);
-        EXPECT_TRUE(shown) << client.Trace().join('\n').toStdString()
+        EXPECT_TRUE(shown) << client.Trace().join('\n').toStdString() << '\n'
                            << client.ErrorOutput().toStdString();
         EXPECT_EQ(ModeOf(folder), 0700u);
         if (!shown)
             continue;
-        peers::TestLobby lobby(folder);
-        EXPECT_TRUE(
-            peers::WaitUntil([&] { return lobby.WindowExists(QStringLiteral("First")); }, 5000));
+        const bool listens = peers::WaitUntil(
+            [&] {
+                return QFileInfo::exists(peers::WindowSocketFile(folder, QStringLiteral("First")));
+            },
+            5000);
+        EXPECT_TRUE(listens) << client.Trace().join('\n').toStdString() << '\n'
+                             << client.ErrorOutput().toStdString();
+        if (!listens)
+            continue;
+        const QString lobby = LobbySendsToTheWindow(asUser, folder, QStringLiteral("First"));
+        EXPECT_TRUE(lobby.contains(QStringLiteral("answer 0\n")))
+            << "lobby:\n"
+            << lobby.toStdString() << "client:\n"
+            << client.Trace().join('\n').toStdString() << '\n'
+            << client.ErrorOutput().toStdString();
     }
 }
 

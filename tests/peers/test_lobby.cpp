@@ -66,6 +66,20 @@ bool IsPrivateFolder(const QString &folder)
            (st.st_mode & 0700) == 0700;
 }
 
+// As the client's listener: the socket is made with the umask, and one that took the owner's
+// bits would leave it unusable; the folder already closes it to others.
+class OwnerOnlyUmask
+{
+public:
+    OwnerOnlyUmask() : old_(::umask(077)) {}
+    ~OwnerOnlyUmask() { ::umask(old_); }
+    OwnerOnlyUmask(const OwnerOnlyUmask &) = delete;
+    OwnerOnlyUmask &operator=(const OwnerOnlyUmask &) = delete;
+
+private:
+    mode_t old_;
+};
+
 } // namespace
 
 QString LinkFolder()
@@ -156,7 +170,12 @@ bool TestLobby::Listen(const QString &caption)
         QFile::remove(path); // left by a lobby that has gone
     }
     server_ = new QLocalServer(this);
-    if (!server_->listen(Address(path))) {
+    bool listening = false;
+    {
+        const OwnerOnlyUmask mask;
+        listening = server_->listen(Address(path));
+    }
+    if (!listening) {
         delete server_;
         server_ = nullptr;
         return false;
