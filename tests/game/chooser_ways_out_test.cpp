@@ -288,7 +288,8 @@ public:
         Dispatch(FromBytes(peers::PlayReport(kRightSeat, kLocalSeat, 2, 0, 3,
                                              {Value(7, 1, 31), Value(6, 2, 32), Value(5, 4, 33),
                                               Value(4, 8, 34), Value(3, 1, 35)})));
-        peers::RunEventsFor(20); // the turn clock loads
+        // The turn clock loads from a form timer, however late a loaded machine runs it.
+        ASSERT_TRUE(peers::WaitUntil([&] { return Form().ucTimeFrame->isVisible(); }, 5000));
     }
 
     ImageControl *HandCard(int slot)

@@ -25,9 +25,11 @@ bool WaitUntil(const std::function<bool()> &cond, int timeoutMs)
 void RunEventsFor(int ms)
 {
     QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
+    for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (deadline.hasExpired())
+            return;
         QThread::usleep(500);
     }
 }

@@ -8,7 +8,8 @@ namespace peers {
 // value.
 bool WaitUntil(const std::function<bool()> &cond, int timeoutMs);
 
-// Runs the message loop for ms milliseconds.
+// Runs the message loop for ms milliseconds, and at least once however late the thread comes
+// back from a wait of the machine's: RunEventsFor(0) delivers what is already posted.
 void RunEventsFor(int ms);
 
 } // namespace peers
