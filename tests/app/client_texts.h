@@ -5,6 +5,7 @@
 
 namespace app_test {
 
+inline const QString kConnectingText = QStringLiteral("正在连接服务器...");
 inline const QString kLoggedInText = QStringLiteral("连接服务器成功！");
 inline const QString kReconnectingText = QStringLiteral("正在重新连接服务器...");
 inline const QString kReconnectedText = QStringLiteral("正在重连服务器，请等待...！");

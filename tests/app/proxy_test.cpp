@@ -388,6 +388,9 @@ TEST_P(ProxyFaultTest, ShowsItsTextClosesAndRunsOn)
     }
     StartClient(ProxyLine(port, QStringLiteral("puser"), kProxyPassword).Text());
 
+    // The client's bound counts from its connection attempt: on a loaded machine an
+    // instrumented program can take seconds to start.
+    ASSERT_TRUE(WaitForTrace(SysMsg(0, kConnectingText), 30000));
     const QString box = MsgBox(QStringLiteral("Morvask"), c.text);
     ASSERT_TRUE(WaitForTrace(box, c.withinMs + 5000));
     EXPECT_EQ(Trace().filter(QStringLiteral("msgbox\t")).size(), 1);
