@@ -66,17 +66,13 @@ bool SameUser(qintptr fd)
 // The socket, and the temporary folder Qt binds it in before moving it into place, are made
 // with the umask. The runtime folder is already closed to others, so 077 takes nothing more
 // from them; a umask that took the owner's bits too would leave a socket nobody can use.
-class OwnerOnlyUmask
+bool ListenOwnerOnly(QLocalServer &server, const QString &name)
 {
-public:
-    OwnerOnlyUmask() : old_(::umask(077)) {}
-    ~OwnerOnlyUmask() { ::umask(old_); }
-    OwnerOnlyUmask(const OwnerOnlyUmask &) = delete;
-    OwnerOnlyUmask &operator=(const OwnerOnlyUmask &) = delete;
-
-private:
-    mode_t old_;
-};
+    const mode_t old = ::umask(077);
+    const bool listening = server.listen(name);
+    ::umask(old);
+    return listening;
+}
 
 QByteArray Le32(std::uint32_t v)
 {
@@ -142,12 +138,7 @@ bool WindowListener::Listen(const QString &caption)
     }
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    bool listening = false;
-    {
-        const OwnerOnlyUmask mask;
-        listening = server->listen(address.Text());
-    }
-    if (!listening) {
+    if (!ListenOwnerOnly(*server, address.Text())) {
         error_ = QStringLiteral("the socket cannot be made: ") + server->errorString();
         delete server;
         return false;

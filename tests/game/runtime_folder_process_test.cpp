@@ -424,14 +424,17 @@ TEST(RuntimeFolder, AFolderItMakesIsSetTo0700)
         if (root) {
             ASSERT_TRUE(client.RunAs(asUser, kNobody, kNobody));
         }
+        const auto account = [&client] {
+            return client.Trace().join('\n').toStdString() + '\n' +
+                   client.ErrorOutput().toStdString();
+        };
         {
             const ScopedUmask mask(c.umask);
             client.Start(kQuietLine.arg(QStringLiteral("First")), HomeOnly(home.path()));
         }
         // Shown first, the window then listens: a socket that cannot be made ends the client.
         const bool shown = client.WaitForTrace(QStringLiteral("window\tnormal"), 10000);
-        EXPECT_TRUE(shown) << client.Trace().join('\n').toStdString() << '\n'
-                           << client.ErrorOutput().toStdString();
+        EXPECT_TRUE(shown) << account();
         EXPECT_EQ(ModeOf(folder), 0700u);
         if (!shown)
             continue;
@@ -440,16 +443,14 @@ TEST(RuntimeFolder, AFolderItMakesIsSetTo0700)
                 return QFileInfo::exists(peers::WindowSocketFile(folder, QStringLiteral("First")));
             },
             5000);
-        EXPECT_TRUE(listens) << client.Trace().join('\n').toStdString() << '\n'
-                             << client.ErrorOutput().toStdString();
+        EXPECT_TRUE(listens) << account();
         if (!listens)
             continue;
         const QString lobby = LobbySendsToTheWindow(asUser, folder, QStringLiteral("First"));
         EXPECT_TRUE(lobby.contains(QStringLiteral("answer 0\n")))
             << "lobby:\n"
             << lobby.toStdString() << "client:\n"
-            << client.Trace().join('\n').toStdString() << '\n'
-            << client.ErrorOutput().toStdString();
+            << account();
     }
 }
 

@@ -68,17 +68,13 @@ bool IsPrivateFolder(const QString &folder)
 
 // As the client's listener: the socket is made with the umask, and one that took the owner's
 // bits would leave it unusable; the folder already closes it to others.
-class OwnerOnlyUmask
+bool ListenOwnerOnly(QLocalServer &server, const QString &name)
 {
-public:
-    OwnerOnlyUmask() : old_(::umask(077)) {}
-    ~OwnerOnlyUmask() { ::umask(old_); }
-    OwnerOnlyUmask(const OwnerOnlyUmask &) = delete;
-    OwnerOnlyUmask &operator=(const OwnerOnlyUmask &) = delete;
-
-private:
-    mode_t old_;
-};
+    const mode_t old = ::umask(077);
+    const bool listening = server.listen(name);
+    ::umask(old);
+    return listening;
+}
 
 } // namespace
 
@@ -170,12 +166,7 @@ bool TestLobby::Listen(const QString &caption)
         QFile::remove(path); // left by a lobby that has gone
     }
     server_ = new QLocalServer(this);
-    bool listening = false;
-    {
-        const OwnerOnlyUmask mask;
-        listening = server_->listen(Address(path));
-    }
-    if (!listening) {
+    if (!ListenOwnerOnly(*server_, Address(path))) {
         delete server_;
         server_ = nullptr;
         return false;
