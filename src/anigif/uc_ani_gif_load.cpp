@@ -59,6 +59,7 @@ void ucAniGIF::ResetControl(bool keepStorage)
     m_doc.Release(keepStorage);
     m_lState = 0;
     m_lCurFrame = 0;
+    m_nLoopsDone = 0; // the loops of a picture count from its own start
     m_lMirror &= ~kDeferredMirrorBit;
 }
 
