@@ -734,30 +734,81 @@ TEST_F(PlayReport, ADepartureDuringTheLocalTurnEndsItSoTheCountdownPassesNothing
     EXPECT_TRUE(ReceivedBlocks(server_, InstrPlay).empty());
 }
 
-TEST_F(PlayReport, APlayMadeDuringTheBombsWaitIsNotTimedOutAgain)
+// The local turn opens before the bomb's animation wait of 80 ms: what the player does in it is
+// judged against the bomb, not against the play the bomb beat (the top seat's single nine).
+struct BombWaitCase
 {
-    DealLocal({Card(3, 1, 11), Card(3, 2, 12), Card(3, 4, 13), Card(3, 8, 14), Card(6, 1, 15)},
-              {0, 1, 2, 3});
+    std::string name;
+    std::vector<int> raised;      // hand slots raised before the report
+    int operation;                // the button clicked in the wait
+    bool played;                  // one play block queued
+    std::vector<int> raisedAfter; // hand slots raised after the report
+};
+
+void PrintTo(const BombWaitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DuringTheBombsWait : public PlayReport, public testing::WithParamInterface<BombWaitCase>
+{};
+
+TEST_P(DuringTheBombsWait, TheClickIsJudgedAgainstTheBomb)
+{
+    const BombWaitCase &c = GetParam();
+    // A single ten and four threes.
+    DealLocal({Card(10, 1, 11), Card(3, 1, 12), Card(3, 2, 13), Card(3, 4, 14), Card(3, 8, 15)},
+              c.raised);
+    Report(peers::PlayReport(kTop, kRight, 2, 0, 1, {Card(9, 4)}));
+    ASSERT_EQ(g_vLastType, PlaySingle);
     bool clicked = false;
     WhileWaiting(
         [&] {
-            if (!clicked && OpButtonUsable(0)) {
+            if (!clicked && OpButtonUsable(c.operation)) {
                 clicked = true;
-                Click(Form().Operation[0]);
+                ASSERT_EQ(g_Bombs[0], 1) << "the click falls in the bomb's wait";
+                Click(Form().Operation[std::size_t(c.operation)]);
             }
         },
         1);
     Report(peers::PlayReport(kRight, kLocal, 2, 0, 8, {Card(12, 1), Card(12, 2), Card(12, 4)}));
     probe_.reset();
     ASSERT_TRUE(clicked);
-    EXPECT_EQ(TakeQueuedBlocks().size(), 1u); // the four of 3 beats the triple
-    EXPECT_FALSE(g_bMustAct);
-    EXPECT_FALSE(g_TimerOn[kSlotPlayCountdown] && Form().Number->isVisible());
-    Tick(20 * 11);
-    EXPECT_TRUE(QueuedBlocks().empty());
-    peers::RunEventsFor(200);
-    EXPECT_TRUE(ReceivedBlocks(server_, InstrPlay).empty());
+    EXPECT_EQ(g_vLastType, PlayHighTriple);
+    const std::vector<InstructionBlock> sent = TakeQueuedBlocks();
+    std::vector<int> raisedAfter;
+    for (int i = 0; i < g_Seats[0].CardCount; ++i)
+        if (LocalCardPicture(g_Seats[0].Cards[std::size_t(i)].PicIndex)->y() < kHandTop)
+            raisedAfter.push_back(i);
+    EXPECT_EQ(raisedAfter, c.raisedAfter);
+    if (c.played) {
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0][kInstrByte], InstrPlay);
+        EXPECT_EQ(sent[0][17], 4);
+        EXPECT_EQ(g_Seats[0].CardCount, 1);
+        // The turn taken in the wait is not counted down again.
+        EXPECT_FALSE(g_bMustAct);
+        EXPECT_FALSE(g_TimerOn[kSlotPlayCountdown] && Form().Number->isVisible());
+        Tick(20 * 11);
+        EXPECT_TRUE(QueuedBlocks().empty());
+        peers::RunEventsFor(200);
+        EXPECT_TRUE(ReceivedBlocks(server_, InstrPlay).empty());
+        return;
+    }
+    // Nothing left the hand, and the turn runs on.
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(g_Seats[0].CardCount, 5);
+    EXPECT_TRUE(OpButtonUsable(0));
+    EXPECT_TRUE(g_bCanPlay);
+    EXPECT_TRUE(g_TimerOn[kSlotPlayCountdown]);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, DuringTheBombsWait,
+    testing::Values(BombWaitCase{"ASingleThatBeatsTheOldPlayIsRefused", {0}, 0, false, {0}},
+                    BombWaitCase{"AFourOfThreesIsPlayedOnce", {1, 2, 3, 4}, 0, true, {}},
+                    BombWaitCase{"TheHintSuggestsWhatBeatsTheBomb", {}, 1, false, {1, 2, 3, 4}}),
+    [](const testing::TestParamInfo<BombWaitCase> &info) { return info.param.name; });
 
 // Each wait of a report can be overtaken by the player leaving the table; the report then stops
 // where it waited, so nothing after the wait acts on the cleared table.
