@@ -8,6 +8,7 @@
 #include "protocol/timer_slots.h"
 #include "state/data.h"
 #include "table/image_control.h"
+#include "table/last_trick_view.h"
 #include "table/main_form.h"
 #include "table/score_form.h"
 
@@ -18,6 +19,8 @@ void HandleSeatResult(InstructionBlock &msg)
     // Departures wait until the result has been shown.
     g_bHoldLeave = true;
     if (MainForm *form = g_MainForm) {
+        // A last-trick view ends before the hands are shown; its tick would hide them.
+        EndLastTrickView(*form);
         form->ucTimeFrame->hide();
         form->Number->hide();
         form->ucAlarm->hide();

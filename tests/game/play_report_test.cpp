@@ -859,6 +859,148 @@ INSTANTIATE_TEST_SUITE_P(
                   true, true}),
     [](const testing::TestParamInfo<LeaveCase> &info) { return info.param.name; });
 
+// --- The last-trick view ---
+
+// The deal offers the last-trick button.
+void ShowLastTrickButton(MainForm &form)
+{
+    form.Operation[4]->show();
+    form.Operation[4]->setEnabled(true);
+}
+
+// Which card pictures of the four seats show, seat by seat.
+std::vector<std::vector<int>> ShownTrickCards(MainForm &form)
+{
+    std::vector<std::vector<int>> shown(4);
+    for (int p = 0; p < 4; ++p)
+        for (int i = 0; i < 17; ++i)
+            if (form.CardPicture(p, i)->isVisible())
+                shown[std::size_t(p)].push_back(i);
+    return shown;
+}
+
+struct LastTrickCase
+{
+    std::string name;
+    std::function<void(PlayReport &)> play; // the hand up to the view
+};
+
+void PrintTo(const LastTrickCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LastTrickView : public PlayReport, public testing::WithParamInterface<LastTrickCase>
+{
+public:
+    using PlayReport::DealLocal;
+    using PlayReport::Report;
+    void PlayLocal(int slot)
+    {
+        ImageControl *card = LocalCardPicture(g_Seats[0].Cards[std::size_t(slot)].PicIndex);
+        card->move(card->x(), kHandTop - card->height() / 5);
+        Click(Form().Operation[0]);
+        ASSERT_EQ(TakeQueuedBlocks().size(), 1u);
+    }
+};
+
+// The view shows the previous plays for two seconds; its end shows the table as it was.
+TEST_P(LastTrickView, EndsOnTheTableItFound)
+{
+    ShowLastTrickButton(Form());
+    GetParam().play(*this);
+    const std::vector<std::vector<int>> before = ShownTrickCards(Form());
+
+    Click(Form().Operation[4]);
+    ASSERT_TRUE(Form().Timerformer->isActive());
+    EXPECT_FALSE(g_bLastTrickOK);
+    // The left seat's previous play shows in place of its current one.
+    EXPECT_TRUE(Form().cardImage1[0]->isVisible());
+    EXPECT_FALSE(Form().cardImage1[1]->isVisible());
+
+    Form().Timerformer_Timer(); // two seconds on
+    EXPECT_FALSE(Form().Timerformer->isActive());
+    EXPECT_TRUE(g_bLastTrickOK);
+    EXPECT_EQ(ShownTrickCards(Form()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, LastTrickView,
+    testing::Values(
+        // The left seat plays twice; the top seat plays a six and then passes.
+        LastTrickCase{"AfterAPass",
+                      [](PlayReport &t) {
+                          auto &v = static_cast<LastTrickView &>(t);
+                          v.Report(peers::PlayReport(kLeft, kTop, 2, 0, 1, {Card(5, 1)}));
+                          v.Report(peers::PlayReport(kTop, kRight, 2, 0, 1, {Card(6, 1)}));
+                          v.Report(peers::PlayReport(kRight, kLeft, 2, 0, 1, {Card(7, 1)}));
+                          v.Report(peers::PlayReport(kLeft, kTop, 2, 0, 1, {Card(8, 1)}));
+                          v.Report(peers::PlayReport(kTop, kRight, 1, 0));
+                      }},
+        LastTrickCase{"AfterTheTricksEnd",
+                      [](PlayReport &t) {
+                          auto &v = static_cast<LastTrickView &>(t);
+                          v.Report(peers::PlayReport(kLeft, kTop, 2, 0, 1, {Card(5, 1)}));
+                          v.Report(peers::PlayReport(kTop, kLeft, 2, 0, 1, {Card(6, 1)}));
+                          v.Report(peers::PlayReport(kLeft, kTop, 2, 0, 1, {Card(8, 1)}));
+                          v.Report(peers::PlayReport(kTop, kLeft, 1, 10));
+                      }},
+        // The player's own nine leaves the table when his next turn begins.
+        LastTrickCase{"InThePlayersOwnTurn",
+                      [](PlayReport &t) {
+                          auto &v = static_cast<LastTrickView &>(t);
+                          v.DealLocal({Card(3, 1, 11), Card(9, 2, 12), Card(10, 2, 13)});
+                          v.Report(peers::PlayReport(kLeft, kLocal, 2, 0, 1, {Card(5, 1)}));
+                          v.PlayLocal(1); // the nine
+                          v.Report(peers::PlayReport(kLocal, kTop, 2, 0, 1, {Card(9, 2, 12)}));
+                          v.Report(peers::PlayReport(kTop, kRight, 1, 0));
+                          v.Report(peers::PlayReport(kRight, kLeft, 1, 0));
+                          v.Report(peers::PlayReport(kLeft, kLocal, 2, 0, 1, {Card(11, 1)}));
+                          ASSERT_FALSE(LocalCardPicture(1)->isVisible());
+                      }}),
+    [](const testing::TestParamInfo<LastTrickCase> &info) { return info.param.name; });
+
+// The view ends with the hand and with the table: no tick two seconds later shows the old trick
+// over the result's hands or the next hand.
+struct ViewEndCase
+{
+    std::string name;
+    std::function<void()> end;
+    bool trickBack; // the current trick shows again
+};
+
+class LastTrickViewEnds : public PlayReport, public testing::WithParamInterface<ViewEndCase>
+{};
+
+TEST_P(LastTrickViewEnds, WithItsTimer)
+{
+    ShowLastTrickButton(Form());
+    Report(peers::PlayReport(kLeft, kTop, 2, 0, 1, {Card(5, 1)}));
+    Report(peers::PlayReport(kTop, kLeft, 2, 0, 1, {Card(6, 1)}));
+    Report(peers::PlayReport(kLeft, kTop, 2, 0, 1, {Card(8, 1)}));
+    Click(Form().Operation[4]);
+    ASSERT_TRUE(Form().Timerformer->isActive());
+    ASSERT_TRUE(Form().cardImage1[0]->isVisible());
+
+    GetParam().end();
+    EXPECT_FALSE(Form().Timerformer->isActive());
+    EXPECT_TRUE(g_bLastTrickOK);
+    EXPECT_FALSE(Form().cardImage1[0]->isVisible());
+    EXPECT_EQ(Form().cardImage1[1]->isVisible(), GetParam().trickBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, LastTrickViewEnds,
+    testing::Values(ViewEndCase{"AtTheResult",
+                                [] {
+                                    peers::SeatResultFields seat;
+                                    seat.seatBit = kTop;
+                                    InstructionBlock msg = FromBytes(peers::SeatResult(seat));
+                                    HandleInstruction(msg);
+                                },
+                                true}),
+    [](const testing::TestParamInfo<ViewEndCase> &info) { return info.param.name; });
+
 // --- A small screen ---
 
 class SmallScreen : public PlayReport
