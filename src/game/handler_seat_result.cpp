@@ -1,6 +1,8 @@
 // The seat result (instruction 9): every block stops the turn's clock and clears the score
 // board; the fourth of a hand shows the result (game_result.h). A result also ends a claim
-// turn still open: its countdown would otherwise answer for the player after the hand.
+// turn still open: its countdown would otherwise answer for the player after the hand. The
+// local play turn ends too, whatever the last report said: nothing is played after the hand.
+#include "game/game_operations.h"
 #include "game/game_result.h"
 #include "game/instruction_handlers.h"
 #include "protocol/instruction_block.h"
@@ -21,6 +23,7 @@ void HandleSeatResult(InstructionBlock &msg)
     if (MainForm *form = g_MainForm) {
         // A last-trick view ends before the hands are shown; its tick would hide them.
         EndLastTrickView(*form);
+        EndLocalTurn(*form);
         form->ucTimeFrame->hide();
         form->Number->hide();
         form->ucAlarm->hide();

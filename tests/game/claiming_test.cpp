@@ -444,6 +444,26 @@ TEST_F(Claiming, AResultEndsAnOpenClaimTurnSoNothingIsAnsweredAfterIt)
     EXPECT_TRUE(TakeQueuedBlocks().empty()) << "no claim answer once the hand has a result";
 }
 
+TEST_F(Claiming, ADepartureDuringTheClaimingTakesTheClaimButtons)
+{
+    MainForm &f = Form();
+    InstructionBlock turn = Block(peers::BidTurn(kLocalSeat));
+    HandleInstruction(turn);
+    f.trmForUc->stop();
+    ASSERT_TRUE(f.btnJiaofen[0]->isVisible());
+    InstructionBlock left;
+    left[kInstrByte] = InstrPlayerLeft;
+    WriteSingleByteText(left, 16, 31, QStringLiteral("seat1"));
+    HandleInstruction(left);
+    ASSERT_TRUE(g_TimerOn[kSlotReadyCountdown]);
+    for (ImageControl *button : f.btnJiaofen) {
+        EXPECT_FALSE(button->isVisible());
+        EXPECT_FALSE(button->isEnabled());
+        Click(button);
+    }
+    EXPECT_TRUE(TakeQueuedBlocks().empty());
+}
+
 TEST_F(Claiming, TheCountdownDeclinesForTheLocalTurnAfterSixteenSeconds)
 {
     MainForm &f = Form();

@@ -8,6 +8,7 @@
 #include "blocks.h"
 #include "game/dispatcher.h"
 #include "game/leave_table.h"
+#include "game/lobby_link.h"
 #include "game/window_signal_connections.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
@@ -16,9 +17,11 @@
 #include "rules/card_fields.h"
 #include "rules/cards.h"
 #include "state/data.h"
+#include "state/player_info.h"
 #include "state/seats.h"
 #include "state/trick_state.h"
 #include "state/turn_plays.h"
+#include "state/whisper_state.h"
 #include "table/image_control.h"
 #include "table/layout_play_area.h"
 #include "table/layout_player_panels.h"
@@ -859,6 +862,112 @@ INSTANTIATE_TEST_SUITE_P(
                   true, true}),
     [](const testing::TestParamInfo<LeaveCase> &info) { return info.param.name; });
 
+// --- What outlives the hand ---
+
+// The Vexar's alarm blinks beside the left seat and the player whispers to the left player; the
+// table then changes hands. The alarm goes with the hand, the whisper with its player.
+struct LeftoverCase
+{
+    std::string name;
+    std::function<void()> end;
+    bool whisperEnds;
+};
+
+void PrintTo(const LeftoverCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HandLeftovers : public PlayReport, public testing::WithParamInterface<LeftoverCase>
+{};
+
+TEST_P(HandLeftovers, GoWithTheHand)
+{
+    const QString prefix = QStringLiteral("你对左家说 ：");
+    g_Seats[1].SeatBit = kLeft;
+    g_Seats[1].Name = QStringLiteral("left");
+    g_Seats[2].SeatBit = kTop;
+    g_Seats[2].Name = QStringLiteral("top");
+    g_PlayerInfo[1].Nickname = QStringLiteral("左家");
+    Click(Form().Tou[1]);
+    ASSERT_EQ(Form().Chat->text(), prefix);
+    Form().Chat->setText(prefix + QStringLiteral("hi"));
+    g_Seats[1].CardCount = 2;
+    Report(peers::PlayReport(kLeft, kTop, 2, 0, 1, {Card(9, 1)}));
+    ASSERT_TRUE(Form().trmForUc->isActive());
+    Form().trmForUc_Timer(); // the alarm loads
+    ASSERT_TRUE(Form().ucAlarm->isVisible());
+
+    GetParam().end();
+    EXPECT_FALSE(Form().ucAlarm->isVisible());
+    EXPECT_FALSE(g_bAlarmGif);
+    if (GetParam().whisperEnds) {
+        EXPECT_EQ(g_nWhisperSeat, 0);
+        EXPECT_TRUE(g_sWhisperPrefix.isEmpty());
+        EXPECT_EQ(Form().Chat->text(), QStringLiteral("hi")) << "the typed text stays";
+    } else {
+        EXPECT_EQ(g_nWhisperSeat, kLeft);
+        EXPECT_EQ(Form().Chat->text(), prefix + QStringLiteral("hi"));
+    }
+}
+
+QByteArray Departure(const char *name)
+{
+    QByteArray block = peers::MakeBlock(InstrPlayerLeft);
+    peers::PutBytes(block, 16, QByteArray(name));
+    return block;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, HandLeftovers,
+    testing::Values(LeftoverCase{"TheWhisperedPlayerLeaves",
+                                 [] {
+                                     InstructionBlock msg = FromBytes(Departure("left"));
+                                     HandleInstruction(msg);
+                                 },
+                                 true},
+                    LeftoverCase{"AnotherPlayerLeaves",
+                                 [] {
+                                     InstructionBlock msg = FromBytes(Departure("top"));
+                                     HandleInstruction(msg);
+                                 },
+                                 false},
+                    LeftoverCase{"PlayersLeftTheTable",
+                                 [] {
+                                     InstructionBlock msg = FromBytes(peers::MakeBlock(
+                                         InstrTableState, {{15, 1}, {6, 15 - kTop}}));
+                                     HandleInstruction(msg);
+                                 },
+                                 true},
+                    LeftoverCase{"TheLobbysLeaveRequest",
+                                 [] { TableWndProc(kLobbyLeaveRequest, 0, 0); }, true}),
+    [](const testing::TestParamInfo<LeftoverCase> &info) { return info.param.name; });
+
+// A result ends the local play turn the last report opened: nothing is played after the hand.
+TEST_F(PlayReport, AResultEndsAnOpenPlayTurn)
+{
+    DealLocal({Card(12, 1, 11), Card(5, 2, 12), Card(4, 4, 13)}, {0});
+    Report(peers::PlayReport(kRight, kLocal, 2, 0, 1, {Card(9, 1)}));
+    ASSERT_TRUE(OpButtonUsable(0));
+    Form().frmSelect.Load()->show();
+    Form().setEnabled(false);
+
+    peers::SeatResultFields seat;
+    seat.seatBit = kRight;
+    Report(peers::SeatResult(seat));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_FALSE(OpButtonUsable(k)) << k;
+    EXPECT_FALSE(g_bMyTurn);
+    EXPECT_FALSE(g_bCanPlay);
+    EXPECT_FALSE(g_TimerOn[kSlotPlayCountdown]);
+    EXPECT_FALSE(Form().frmSelect.IsLoaded());
+    EXPECT_TRUE(Form().isEnabled());
+    LocalCardPicture(0)->move(LocalCardPicture(0)->x(),
+                              kHandTop - LocalCardPicture(0)->height() / 5);
+    Click(Form().Operation[0]);
+    EXPECT_TRUE(QueuedBlocks().empty());
+}
+
 // --- The last-trick view ---
 
 // The deal offers the last-trick button.
@@ -998,7 +1107,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     InstructionBlock msg = FromBytes(peers::SeatResult(seat));
                                     HandleInstruction(msg);
                                 },
-                                true}),
+                                true},
+                    ViewEndCase{"AtTheReset", [] { ResetTable(); }, false},
+                    ViewEndCase{"AtAWayOut", [] { ClearTableAfterLeave(); }, true}),
     [](const testing::TestParamInfo<ViewEndCase> &info) { return info.param.name; });
 
 // --- A small screen ---
