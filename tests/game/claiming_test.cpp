@@ -647,6 +647,31 @@ TEST_F(Claiming, ALocalVexarTakesTheFiveBottomCardsRaised)
         EXPECT_NEAR(lefts[i] - lefts[i - 1], 0.22 * f.cardImage0[0]->width(), 1.0) << i;
 }
 
+// The re-sort moves the values between the slots and not the pictures: cards the player raised
+// before the report are lowered first, so only the local Vexar's five bottom cards stand raised.
+TEST_F(Claiming, CardsRaisedBeforeTheVexarReportAreLoweredForTheReSort)
+{
+    for (const int p : {0, 2}) {
+        SCOPED_TRACE(p);
+        NewHand();
+        for (const int slot : {0, 11}) {
+            ImageControl *card =
+                Form().CardPicture(0, g_Seats[0].Cards[std::size_t(slot)].PicIndex);
+            Click(card);
+            ASSERT_LT(card->y(), g_nHandTop);
+        }
+        InstructionBlock msg = VexarBlock(kSeatAt[std::size_t(p)]);
+        HandleInstruction(msg);
+        std::vector<CardValue> raised;
+        for (const int j : RaisedSlots())
+            raised.push_back(g_Seats[0].Cards[std::size_t(j)].Value);
+        std::sort(raised.begin(), raised.end());
+        std::vector<CardValue> expected = p == 0 ? kBottom : std::vector<CardValue>{};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(raised, expected);
+    }
+}
+
 TEST_F(Claiming, ARepeatedVexarReportForTheSameHandAddsNothing)
 {
     for (const int p : {0, 2}) {
