@@ -253,10 +253,13 @@ void CommitReading(MainForm &form, const PlayReading &reading, const HandSelecti
             g_bAlarmGif = true;
             form.trmForUc->start();
         }
+        // The result and the score board arrive in this wait, and the start button they offer
+        // takes its press in it.
         if (HandCount() == 0)
             WaitMsWithMessages(2000);
     }
-    HideNotice(form);
+    if (MainForm *table = g_MainForm)
+        HideNotice(*table);
 }
 
 } // namespace

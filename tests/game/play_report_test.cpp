@@ -10,6 +10,7 @@
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
 #include "game/window_signal_connections.h"
+#include "game/window_signal_connections_input.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
 #include "protocol/instruction_block.h"
@@ -34,6 +35,7 @@
 #include "table/select_form.h"
 #include "table/sound.h"
 #include "table/sound_files.h"
+#include "table/table_input.h"
 #include "table_server.h"
 #include "wait.h"
 #include "widget_input.h"
@@ -966,6 +968,43 @@ TEST_F(PlayReport, AResultEndsAnOpenPlayTurn)
                               kHandTop - LocalCardPicture(0)->height() / 5);
     Click(Form().Operation[0]);
     EXPECT_TRUE(QueuedBlocks().empty());
+}
+
+// The last card's play waits 2 s while the result and the score board arrive; the start button
+// they offer takes its press in that wait.
+TEST_F(PlayReport, TheStartButtonTakesItsPressDuringTheLastCardsWait)
+{
+    ConnectInputWindowSignals(Form());
+    g_bNewGamePending = false;
+    g_ButtonDown[kButtonReady] = true; // pressed for this hand
+    DealLocal({Card(12, 1, 11)}, {0});
+    Report(peers::PlayReport(kRight, kLocal, 2, 0, 1, {Card(9, 1)}));
+    ASSERT_TRUE(OpButtonUsable(0));
+    int step = 0;
+    WhileWaiting([&] {
+        if (g_Seats[0].CardCount != 0)
+            return;
+        if (step == 0) {
+            for (const int bit : {kLocal, kLeft, kTop, kRight}) {
+                peers::SeatResultFields seat;
+                seat.seatBit = bit;
+                seat.won = bit == kLocal;
+                Report(peers::SeatResult(seat));
+            }
+            step = g_ButtonDown[kButtonReady] ? -1 : 1; // the result offers the button
+        } else if (step == 1) {
+            step = 2;
+            Click(Form().AnNiu[kButtonReady]);
+        }
+    });
+    Click(Form().Operation[0]);
+    probe_.reset();
+    ASSERT_EQ(step, 2) << "the result came and the button was pressed in the wait";
+    std::vector<int> sent;
+    for (const InstructionBlock &b : TakeQueuedBlocks())
+        sent.push_back(b[kInstrByte]);
+    EXPECT_EQ(sent, (std::vector<int>{InstrPlay, InstrReady}));
+    EXPECT_TRUE(g_ButtonDown[kButtonReady]);
 }
 
 // --- The last-trick view ---
