@@ -1159,6 +1159,23 @@ protected:
     platform::ScreenSize Screen() const override { return {800, 600}; }
 };
 
+// The local Vexar's own play leaving one card: the played card, the re-fanned hand and the alarm
+// lie at the nearest pixel, as everything else on the table.
+TEST_F(SmallScreen, TheLocalPlayAndTheAlarmAreRoundedToThePixel)
+{
+    g_nVexarPos = 0;
+    DealLocal({Card(3, 1, 11), Card(10, 2, 13)}, {1});
+    Report(peers::PlayReport(kRight, kLocal, 2, 0, 1, {Card(5, 1)}));
+    Click(Form().Operation[0]);
+    ASSERT_EQ(TakeQueuedBlocks().size(), 1u);
+    ASSERT_EQ(g_Seats[0].CardCount, 1);
+    // One card on the table and one in the hand, each centred on the origin: 391 - 35.16.
+    const long centred = std::lround(g_Seats[0].OriginX - 0.5 * 90 * g_sngScaleX);
+    EXPECT_EQ(LocalCardPicture(1)->x(), centred) << "the played ten";
+    EXPECT_EQ(LocalCardPicture(0)->x(), centred) << "the three left in the hand";
+    EXPECT_EQ(Form().ucAlarm->pos(), QPoint(195, 430)); // 250 x 0.78125, 550 x 0.78125
+}
+
 TEST_F(SmallScreen, PlaysClockAndBombAreScaled)
 {
     ASSERT_FLOAT_EQ(g_sngScaleX, 0.78125f);
