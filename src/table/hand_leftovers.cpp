@@ -9,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QString>
+#include <QTimer>
 
 namespace {
 
@@ -35,7 +36,11 @@ void ClearHandLeftovers(MainForm &form)
 {
     EndLastTrickView(form);
     form.ucAlarm->hide();
-    g_bAlarmGif = false;
+    // An alarm still to be loaded is the form timer's next load: it does not come either.
+    if (g_bAlarmGif) {
+        form.trmForUc->stop();
+        g_bAlarmGif = false;
+    }
 }
 
 void ClearHandLeftoversOnLeave()

@@ -920,6 +920,22 @@ QByteArray Departure(const char *name)
     return block;
 }
 
+// The alarm waits for the form timer to load it when the table is reset: it does not come, nor
+// the clock in its place.
+TEST_F(PlayReport, AnAlarmStillToLoadDoesNotComeAfterAReset)
+{
+    g_Seats[1].CardCount = 2;
+    g_Seats[2].Name = QStringLiteral("top");
+    Report(peers::PlayReport(kLeft, kTop, 2, 0, 1, {Card(9, 1)}));
+    ASSERT_TRUE(g_bAlarmGif);
+    InstructionBlock msg = FromBytes(Departure("top"));
+    HandleInstruction(msg);
+    if (Form().trmForUc->isActive())
+        Form().trmForUc_Timer();
+    EXPECT_FALSE(Form().ucAlarm->isVisible());
+    EXPECT_FALSE(Form().ucTimeFrame->isVisible());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Ends, HandLeftovers,
     testing::Values(LeftoverCase{"TheWhisperedPlayerLeaves",
