@@ -55,7 +55,7 @@ void ShowLastTrickView(MainForm &form)
     for (int p = 0; p < 4; ++p) {
         ForEachCard(g_TrickNow[std::size_t(p)], [&](std::int16_t entry) {
             ImageControl *card = form.CardPicture(p, entry);
-            if (card && card->isVisible()) {
+            if (card && !card->isHidden()) {
                 card->hide();
                 g_hidden.push_back({p, entry, card});
             }
@@ -64,7 +64,7 @@ void ShowLastTrickView(MainForm &form)
             ImageControl *card = form.CardPicture(p, entry);
             if (!card)
                 return;
-            if (!card->isVisible())
+            if (card->isHidden())
                 g_shown.push_back({p, entry, card});
             card->show();
             card->raise();
