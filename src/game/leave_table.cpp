@@ -17,6 +17,7 @@
 #include "state/link_settings.h"
 #include "state/player_state_reset.h"
 #include "state/seats.h"
+#include "table/hand_leftovers.h"
 #include "table/hero_form.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
@@ -86,6 +87,7 @@ void SendLeaveTable()
 void ClearTableAfterLeave()
 {
     NoteTableCleared();
+    ClearHandLeftoversOnLeave();
     g_bInGame = false;
     g_ButtonDown[2] = true;
     DisarmTableSlots();
