@@ -130,7 +130,7 @@ void LayoutPlayArea()
     f.Sysmsg[1]->show();
 
     // 12.
-    SetFontSize(&f, 10);
+    SetWindowOwnFontSize(&f, 10);
 
     // 13.
     f.Chat->show();

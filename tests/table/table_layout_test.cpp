@@ -17,6 +17,7 @@
 #include "table/table_state.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -216,9 +217,25 @@ std::vector<Place> Expected(MainForm &f, const ScreenCase &s)
 class TableLayoutTest : public testing::TestWithParam<ScreenCase>
 {
 protected:
-    void SetUp() override { form = LaidOutTable(GetParam()); }
+    void SetUp() override
+    {
+        form = LaidOutTable(GetParam(), [this](MainForm &f) {
+            for (QWidget *w : KeptFonts(f))
+                designFonts.emplace_back(w, w->font());
+        });
+    }
     void TearDown() override { form.reset(); }
+    // The controls whose fonts the layouts leave as the design made them.
+    static std::vector<QWidget *> KeptFonts(MainForm &f)
+    {
+        std::vector<QWidget *> kept(f.Nid.begin(), f.Nid.end());
+        kept.insert(kept.end(), {f.Cash[0], f.Chat, f.Lbchat, f.WebBrowser1, f.WebBrowser2});
+        if (GetParam().scale == 1.0f)
+            kept.insert(kept.end(), f.Cash.begin() + 1, f.Cash.end());
+        return kept;
+    }
     std::unique_ptr<MainForm> form;
+    std::vector<std::pair<QWidget *, QFont>> designFonts;
 };
 
 TEST_P(TableLayoutTest, EveryControlIsDrawnWhereTheLayoutsPutIt)
@@ -296,11 +313,13 @@ TEST_P(TableLayoutTest, TheLayoutsLeaveTheStartState)
 
     // Small screens shrink the coin and level captions (not the names, not the local coins).
     const bool small = GetParam().scale < 1.0f;
-    const double base = form->Nid[1]->font().pointSizeF();
     EXPECT_EQ(form->Cash[1]->font().pointSizeF() == 8, small);
     EXPECT_EQ(form->Level[0]->font().pointSizeF() == 8, small);
-    EXPECT_EQ(form->Nid[1]->font().pointSizeF(), base);
-    EXPECT_NE(form->Cash[0]->font().pointSizeF(), 8);
+    // The window's own font size of 10 passes to none of its controls.
+    EXPECT_EQ(form->font().pointSizeF(), 10);
+    ASSERT_FALSE(designFonts.empty());
+    for (const auto &[control, font] : designFonts)
+        EXPECT_EQ(control->font(), font) << control->objectName().toStdString();
 
     // Every bottom-bar button shows its picture for the screen size.
     for (std::size_t i = 0; i < 9; ++i) {
