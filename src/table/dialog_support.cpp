@@ -1,8 +1,10 @@
 #include "table/dialog_support.h"
 
+#include "platform/screen.h"
 #include "table/main_form.h"
 
 #include <QLabel>
+#include <QPoint>
 #include <QRect>
 #include <QWidget>
 
@@ -20,6 +22,12 @@ void CenterOverTable(QWidget *dialog)
     const QRect t = table->frameGeometry();
     dialog->move((t.width() - dialog->width()) / 2 + t.left(),
                  (t.height() - dialog->height()) / 2 + t.top());
+}
+
+QPoint ScreenCorner()
+{
+    const platform::ScreenSize screen = platform::PrimaryScreenSize();
+    return {screen.x, screen.y};
 }
 
 void MakeTopmost(QWidget *dialog)

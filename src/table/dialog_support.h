@@ -2,6 +2,7 @@
 // What the table's dialogs share: their window kind, centring over the table window and the
 // topmost setting. The dialogs stay opaque: their translucency belongs to one old Windows
 // version only.
+#include <QPoint>
 #include <QString>
 
 class QLabel;
@@ -12,6 +13,10 @@ void MakeDialogWindow(QWidget *dialog, const QString &caption);
 
 // Left = (table Width - Width) / 2 + table Left, Top likewise; nothing without a table window.
 void CenterOverTable(QWidget *dialog);
+
+// The primary screen's top left corner, where the table window opens: windows placed in the
+// table window's own measures, without its position, are placed from there.
+QPoint ScreenCorner();
 
 // Keeps the dialog above other windows.
 void MakeTopmost(QWidget *dialog);
