@@ -118,15 +118,17 @@ void MainForm::ImgClose_MouseMove(int index)
     m_bCaptionRest = false;
 }
 
-void MainForm::ImgClose_MouseDown(int index, int button)
+void MainForm::ImgClose_MouseDown(int index, int /*button*/)
 {
-    if (index == 0 && button == Qt::LeftButton)
+    // Any button presses the picture in and lets it out again.
+    if (index == 0)
         ImgClose[0]->setPixmap(ImgClose[3]->pixmap());
 }
 
-void MainForm::ImgClose_MouseUp(int index, int button)
+void MainForm::ImgClose_MouseUp(int index, int /*button*/)
 {
-    if (index == 0 && button == Qt::LeftButton)
+    // Any button presses the picture in and lets it out again.
+    if (index == 0)
         ImgClose[0]->setPixmap(ImgClose[2]->pixmap());
 }
 
@@ -144,15 +146,17 @@ void MainForm::ImgMin_MouseMove(int index)
     m_bCaptionRest = false;
 }
 
-void MainForm::ImgMin_MouseDown(int index, int button)
+void MainForm::ImgMin_MouseDown(int index, int /*button*/)
 {
-    if (index == 0 && button == Qt::LeftButton)
+    // Any button presses the picture in and lets it out again.
+    if (index == 0)
         ImgMin[0]->setPixmap(ImgMin[3]->pixmap());
 }
 
-void MainForm::ImgMin_MouseUp(int index, int button)
+void MainForm::ImgMin_MouseUp(int index, int /*button*/)
 {
-    if (index == 0 && button == Qt::LeftButton)
+    // Any button presses the picture in and lets it out again.
+    if (index == 0)
         ImgMin[0]->setPixmap(ImgMin[2]->pixmap());
 }
 
