@@ -133,6 +133,8 @@ void SpeakBoxForm::tmrFadeIn_Timer()
             tmrFadeIn->stop();
             labPhrase->clear();
             move(-2 * width(), y());
+            // A window manager keeps part of a window on the screen wherever it is moved.
+            hide();
         }
     }
 }
@@ -247,9 +249,10 @@ void SayInSpeakBox(int seat, const QString &phrase)
 {
     ShowSpeakBox(seat);
     if (SpeakBoxForm *box = FindSpeakBox(seat)) {
-        box->show();
+        // Placed before it is shown, so a bubble that was parked never shows where it was.
         box->showMe(seat, phrase, SpeakBoxForm::kPerc, SpeakBoxForm::kFadeIn,
                     SpeakBoxForm::kFadeOut, SpeakBoxForm::kShowTime);
+        box->show();
     }
 }
 

@@ -195,6 +195,12 @@ TEST_F(SpeakBoxTest, TheFadeRunsItsDesignedTicks)
     EXPECT_EQ(box->perc, -2);
     EXPECT_TRUE(box->labPhrase->text().isEmpty());
     EXPECT_EQ(box->x(), -2 * box->width());
+    // Hidden as well: a window manager would keep a strip of it at the screen's edge.
+    EXPECT_FALSE(box->isVisible());
+    // The next phrase brings it back, in its place.
+    SayInSpeakBox(0, QStringLiteral("再来"));
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_GE(box->x(), 0);
     box->tmrFadeIn->start();
     ASSERT_TRUE(box->tmrFadeIn->isActive());
 }
