@@ -14,7 +14,6 @@
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
-#include <QWindow>
 
 #include <cstddef>
 #include <initializer_list>
@@ -202,10 +201,6 @@ void MainForm::LbMove_MouseDown(int button)
     if (QWidget *phrases = huifu.IfLoaded())
         phrases->hide();
     LbMove->setCursor(Qt::SizeAllCursor);
-    // The system moves the window with the mouse until the button is released; a platform
-    // without a system move (offscreen) gets the same from the strip's own mouse moves.
-    QWindow *window = windowHandle();
-    dragging_ = !(window && window->startSystemMove());
 }
 
 void MainForm::mouseMoveEvent(QMouseEvent *event)
@@ -220,20 +215,18 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto *mouse = static_cast<QMouseEvent *>(event);
-            dragOffset_ = mouse->globalPosition().toPoint() - pos();
+            drag_.Press(*this, *mouse);
             LbMove_MouseDown(int(mouse->button()));
             return true;
         }
         case QEvent::MouseMove: {
             auto *mouse = static_cast<QMouseEvent *>(event);
-            if (dragging_ && mouse->buttons().testFlag(Qt::LeftButton))
-                move(mouse->globalPosition().toPoint() - dragOffset_);
-            else
+            if (!drag_.Move(*this, *mouse))
                 LbMove_MouseMove();
             return true;
         }
         case QEvent::MouseButtonRelease:
-            dragging_ = false;
+            drag_.Release(*static_cast<QMouseEvent *>(event));
             return true;
         default:
             break;
