@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
+#include <QWindow>
 
 void MakeDialogWindow(QWidget *dialog, const QString &caption)
 {
@@ -38,6 +39,18 @@ void MakeTopmost(QWidget *dialog)
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (visible)
         dialog->show();
+}
+
+void KeepAboveTable(QWidget *dialog)
+{
+    MainForm *table = g_MainForm;
+    if (!table)
+        return;
+    table->winId(); // both native windows exist from here on
+    dialog->winId();
+    QWindow *own = dialog->windowHandle();
+    if (own && own->transientParent() != table->windowHandle())
+        own->setTransientParent(table->windowHandle());
 }
 
 QLabel *NewPlainLabel(QWidget *parent, const QString &name, const QString &text)

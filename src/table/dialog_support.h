@@ -21,5 +21,11 @@ QPoint ScreenCorner();
 // Keeps the dialog above other windows.
 void MakeTopmost(QWidget *dialog);
 
+// Keeps a dialog without a parent widget above the table window, whatever is clicked: the
+// window system is told the table window is its owner (a transient parent), while the dialog
+// stays out of the table's enabled state. A window manager may put the table, borderless and as
+// large as the screen, in a layer above every topmost window; an owned window goes with it.
+void KeepAboveTable(QWidget *dialog);
+
 // A label that shows its text as plain text.
 QLabel *NewPlainLabel(QWidget *parent, const QString &name, const QString &text = {});
