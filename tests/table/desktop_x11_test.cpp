@@ -23,7 +23,9 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
+#include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QProcess>
@@ -34,6 +36,7 @@
 #include <QString>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +81,21 @@ double ShownShare(QWidget *window)
     }
     return inside ? double(same) / inside : 0.0;
 }
+
+// Counts the mouse presses that reach a window, enabled or not.
+class PressCounter : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 class DesktopX11 : public testing::Test
 {
@@ -193,6 +211,8 @@ TEST_F(DesktopX11, DialogsStayAboveTheTableWhateverIsClicked)
              return box;
          }},
     };
+    PressCounter presses;
+    form->windowHandle()->installEventFilter(&presses);
     for (const DialogCase &c : cases) {
         SCOPED_TRACE(c.name);
         QPointer<QWidget> dialog = c.open(*form);
@@ -200,11 +220,14 @@ TEST_F(DesktopX11, DialogsStayAboveTheTableWhateverIsClicked)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.data()));
         Settle();
         EXPECT_GT(ShownShare(dialog), 0.95) << "shown in front of the table";
-        // The player clicks the table beside it (a disabled window too takes the click).
+        // The player clicks the table beside it (a disabled window too takes the click). The
+        // window manager has raised the table before the table gets the press.
         const QPoint bare = BareBarBeside(dialog);
         ASSERT_FALSE(bare.isNull());
+        const int pressed = presses.count;
         ASSERT_TRUE(Click(bare));
-        Settle();
+        ASSERT_TRUE(peers::WaitUntil([&] { return presses.count > pressed; }, 5000));
+        peers::RunEventsFor(150);
         EXPECT_GT(ShownShare(dialog), 0.95) << "still in front of the table";
         if (c.name == "reading chooser")
             g_x11->Screenshot(QStringLiteral("chooser_after_table_clicks"));
