@@ -132,8 +132,22 @@ void ReceiveSlot()
     if (Ticks(kSlotReceive) >= kPeriodReceive && On(kSlotReceive)) {
         SilenceWatchdog();
         if (ReceivedBlockWaiting()) {
-            if (TakeReceivedBlock() == TakeResult::Dispatch)
-                HandleInstruction(g_MsgIn);
+            // A held departure report goes before the ring's next block once the hold ends.
+            const bool released = !g_bHoldLeave && g_nHeldLeave > 0;
+            switch (TakeReceivedBlock()) {
+            case TakeResult::Dispatch:
+                if (released)
+                    HandleHeldInstruction(g_MsgIn);
+                else
+                    HandleInstruction(g_MsgIn);
+                break;
+            case TakeResult::Held:
+            case TakeResult::Discarded:
+                KeepReconnectTag(g_MsgIn);
+                break;
+            case TakeResult::None:
+                break;
+            }
             if (g_bInGame)
                 g_nSilenceTicks = 0;
         }
