@@ -9,6 +9,7 @@
 #include "game/lobby_link.h"
 #include "game/scheduler_state.h"
 #include "game/seat_change_display.h"
+#include "game/table_link.h"
 #include "game/tick_sleep.h"
 #include "platform/socket.h"
 #include "platform/socket_port.h"
@@ -100,7 +101,7 @@ void LoadButtonPicture(int resIndex, QLabel *button)
 void SendSlot(MainForm &form)
 {
     if (Ticks(kSlotSend) >= 1 && On(kSlotSend)) {
-        SendQueuedBlock(*form.Winsock1); // disarms the slot when nothing whole is queued
+        SendQueuedBlockOnTableLink(*form.Winsock1); // disarms the slot when nothing is queued
         Ticks(kSlotSend) = 0;
     }
     if (Ticks(kSlotSend) >= 1)
@@ -167,6 +168,7 @@ void LoginSlot(MainForm &form)
             if (g_LoginBlock[kInstrByte] == InstrReconnect)
                 SleepSeconds(0.01f);
             form.Winsock1->SendData(g_LoginBlock.data(), g_LoginBlock.Bytes.size());
+            NoteLoginSent(*form.Winsock1);
             Arm(kSlotLinkWatch);
             Disarm(kSlotLogin);
         }
