@@ -12,6 +12,7 @@
 #include "game/scheduler.h"
 #include "game/scheduler_state.h"
 #include "game/seat_change_display.h"
+#include "microsocks.h"
 #include "platform/message_box.h"
 #include "platform/socket.h"
 #include "platform/socket_port.h"
@@ -451,6 +452,37 @@ TEST_F(ProxyReconnection, ALateFailingProxyCountsItsAttemptsToTheGiveUp)
     EXPECT_EQ(proxy_.Sessions().size(), std::size_t(kReconnectMaxTries - 1));
     EXPECT_TRUE(boxes_.isEmpty());
     EXPECT_TRUE(server_.Received().empty());
+}
+
+// The same through a real SOCKS5 server: its connect to the refusing server fails at once, each
+// attempt is one failed handshake in the status line, and the 22nd tick gives up without a box.
+TEST_F(ProxyReconnection, ThroughMicrosocksEachFailedHandshakeIsAnAttempt)
+{
+    if (peers::MicroSocks::Program().isEmpty())
+        GTEST_SKIP() << "microsocks is not installed";
+    peers::MicroSocks socks;
+    ASSERT_TRUE(socks.Start(QStringLiteral("puser"), QStringLiteral("Pw-7c1")));
+    g_ProxyAddr.Port = socks.Port();
+    g_ProxyLogin.User = QStringLiteral("puser");
+    g_ProxyLogin.Password = QStringLiteral("Pw-7c1");
+    ASSERT_TRUE(server_.SetRefusing(true));
+    ReconnectForm *worker = Form().frmReconnect.Load();
+    worker->TimerReconnect_Timer();
+    for (int tick = 1; tick <= kReconnectMaxTries; ++tick) {
+        worker->TimerCount_Timer();
+        ASSERT_EQ(g_nReconnectTries, tick);
+        ASSERT_TRUE(
+            peers::WaitUntil([&] { return SysLinesWith(kProxyConnectFailed) == tick; }, 5000))
+            << "attempt " << tick;
+        Tick(2);
+        ASSERT_EQ(Worker(), worker);
+    }
+    EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join(u' ').toStdString();
+    worker->TimerCount_Timer();
+    EXPECT_EQ(trace_.Events(QStringLiteral("notice")).size(), 1u);
+    EXPECT_FALSE(worker->TimerCount->isActive());
+    EXPECT_TRUE(boxes_.isEmpty());
+    EXPECT_FALSE(trace_.Contains(QStringLiteral("Pw-7c1")));
 }
 
 // A way out while an attempt's handshake waits for the proxy: the handshake ends silently,
