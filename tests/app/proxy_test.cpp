@@ -192,7 +192,12 @@ TEST_F(EarlyProxyBytesTest, AfterATunnelDroppedTheyAreNotTakenForTheConnectReply
     ASSERT_TRUE(WaitForTrace(SysMsg(0, kReconnectedText), 5000));
     ASSERT_TRUE(server.Send(peers::ReconnectReply()));
     EXPECT_TRUE(WaitForTrace(SysMsg(0, kReconnectedText), 5000, 2));
-    EXPECT_EQ(MsgBoxCount(), failedAttempts);
+    // A hidden reconnection says each failed attempt in the status line, never in a box.
+    EXPECT_EQ(MsgBoxCount(), 0);
+    int failedLines = 0;
+    for (const QString &text : {kGreetingFailed, kAuthFailed, kConnectFailed})
+        failedLines += TraceCount(SysMsg(0, text));
+    EXPECT_EQ(failedLines, failedAttempts);
     EXPECT_EQ(TraceCount(kTunnelUp), 2);
 }
 
