@@ -9,11 +9,11 @@
 #include "anigif/picture.h"
 #include "anigif/property_bag.h"
 #include "anigif/renderer.h"
+#include "platform/web_address.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <QLatin1String>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -37,15 +37,6 @@ bool IsGifHeader(const QByteArray &bytes)
 {
     const QByteArray sig = bytes.left(6).toLower();
     return sig == "gif89a" || sig == "gif87a";
-}
-
-// Downloads come from the web only: an address of any other scheme could read local files or
-// the program's own resources.
-bool IsWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !url.host().isEmpty();
 }
 
 int HeaderWord(const QByteArray &bytes, int at)
@@ -183,7 +174,8 @@ void ucAniGIF::LoadAnimatedGIF_Remote(const QString &RemotePath)
         old->deleteLater();
     }
     const QUrl url(RemotePath.trimmed());
-    if (!IsWebAddress(url)) {
+    // Downloads come from the web only.
+    if (!platform::IsWebAddress(url)) {
         emit RemoteLoadFailure();
         return;
     }
@@ -199,7 +191,7 @@ void ucAniGIF::LoadAnimatedGIF_Remote(const QString &RemotePath)
     QNetworkReply *reply = m_net->get(request);
     m_remote = reply;
     connect(reply, &QNetworkReply::redirected, this, [reply](const QUrl &target) {
-        if (!IsWebAddress(target))
+        if (!platform::IsWebAddress(target))
             reply->abort();
     });
     // A download is bounded like any other GIF: one announced or growing past the limit ends.

@@ -2,11 +2,11 @@
 
 #include "platform/gbk_text.h"
 #include "platform/page_bounds.h"
+#include "platform/web_address.h"
 
 #include <QByteArray>
 #include <QContextMenuEvent>
 #include <QImage>
-#include <QLatin1String>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -81,9 +81,7 @@ WebPane::~WebPane()
 
 bool WebPane::IsWebAddress(const QUrl &url)
 {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !url.host().isEmpty();
+    return platform::IsWebAddress(url);
 }
 
 void WebPane::SetTransferTimeout(int milliseconds)

@@ -1133,6 +1133,11 @@ struct ViewEndCase
     bool trickBack; // the current trick shows again
 };
 
+void PrintTo(const ViewEndCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class LastTrickViewEnds : public PlayReport, public testing::WithParamInterface<ViewEndCase>
 {};
 
