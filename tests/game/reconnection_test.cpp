@@ -455,6 +455,15 @@ TEST_F(ProxyReconnection, ALateFailingProxyCountsItsAttemptsToTheGiveUp)
     EXPECT_EQ(proxy_.Sessions().size(), std::size_t(kReconnectMaxTries - 1));
     EXPECT_TRUE(boxes_.isEmpty());
     EXPECT_TRUE(server_.Received().empty());
+    EXPECT_TRUE(Form().isMinimized());
+    ASSERT_TRUE(Lobby().WaitFor(platform::kWmSysCommand, 2, true)); // minimised when shown
+    EXPECT_EQ(Lobby().Messages().back().wParam, platform::kScRestore) << "the lobby is restored";
+
+    // Nothing follows the give-up: no attempt through the proxy, no second notice.
+    Tick(25);
+    peers::RunEventsFor(300);
+    EXPECT_EQ(proxy_.Sessions().size(), std::size_t(kReconnectMaxTries - 1));
+    EXPECT_EQ(trace_.Events(QStringLiteral("notice")).size(), 1u);
 }
 
 // The same through a real SOCKS5 server: its connect to the refusing server fails at once, each
