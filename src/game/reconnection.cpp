@@ -16,6 +16,7 @@
 #include "state/data.h"
 #include "table/main_form.h"
 #include "table/reconnect_form.h"
+#include "table/reset_table.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -154,10 +155,10 @@ void ReconnectForm::TimerCount_Timer()
 void EndReconnectionOnLeave()
 {
     g_bCanReconnect = false;
-    MainForm *form = g_MainForm;
-    ReconnectForm *worker = form ? form->frmReconnect.IfLoaded() : nullptr;
-    if (!worker || (!worker->TimerReconnect->isActive() && !worker->TimerCount->isActive()))
+    if (!ReconnectionRunning())
         return;
+    MainForm *form = g_MainForm;
+    ReconnectForm *worker = form->frmReconnect.IfLoaded();
     worker->TimerReconnect->stop();
     worker->TimerCount->stop();
     if (g_bAttempting)

@@ -8,6 +8,7 @@
 #include "game/proxy_handshake.h"
 #include "game/scheduler.h"
 #include "microsocks.h"
+#include "never_accepting.h"
 #include "platform/message_box.h"
 #include "platform/socket.h"
 #include "platform/socket_port.h"
@@ -33,7 +34,6 @@
 #include <QLatin1Char>
 #include <QString>
 #include <QStringList>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -41,14 +41,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
-#include <memory>
-#include <netinet/in.h>
 #include <ostream>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -277,46 +272,6 @@ TEST_F(Proxy, ADeadProxyFailsAtOnce)
     EXPECT_EQ(Sock().State(), platform::sckClosed);
     EXPECT_FALSE(g_bLoginPending);
 }
-
-// A listening socket whose accept queue is full takes no further connection: a connection to
-// it stays half made until the client's bound runs out.
-class NeverAccepting
-{
-public:
-    NeverAccepting()
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (fd_ < 0)
-            return;
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr *>(&addr), &len) != 0 ||
-            ::listen(fd_, 0) != 0)
-            return;
-        port_ = ntohs(addr.sin_port);
-        for (int i = 0; i < 3; ++i) {
-            fillers_.push_back(std::make_unique<QTcpSocket>());
-            fillers_.back()->connectToHost(QHostAddress::LocalHost, port_);
-        }
-        peers::RunEventsFor(300);
-    }
-    ~NeverAccepting()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    NeverAccepting(const NeverAccepting &) = delete;
-    NeverAccepting &operator=(const NeverAccepting &) = delete;
-    quint16 Port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    quint16 port_ = 0;
-    std::vector<std::unique_ptr<QTcpSocket>> fillers_;
-};
 
 TEST_F(Proxy, AProxyThatNeverAcceptsIsGivenUpAfterTheBound)
 {

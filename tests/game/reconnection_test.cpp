@@ -13,6 +13,7 @@
 #include "game/scheduler_state.h"
 #include "game/seat_change_display.h"
 #include "microsocks.h"
+#include "never_accepting.h"
 #include "platform/message_box.h"
 #include "platform/socket.h"
 #include "platform/socket_port.h"
@@ -34,8 +35,10 @@
 #include "wait.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -452,6 +455,15 @@ TEST_F(ProxyReconnection, ALateFailingProxyCountsItsAttemptsToTheGiveUp)
     EXPECT_EQ(proxy_.Sessions().size(), std::size_t(kReconnectMaxTries - 1));
     EXPECT_TRUE(boxes_.isEmpty());
     EXPECT_TRUE(server_.Received().empty());
+    EXPECT_TRUE(Form().isMinimized());
+    ASSERT_TRUE(Lobby().WaitFor(platform::kWmSysCommand, 2, true)); // minimised when shown
+    EXPECT_EQ(Lobby().Messages().back().wParam, platform::kScRestore) << "the lobby is restored";
+
+    // Nothing follows the give-up: no attempt through the proxy, no second notice.
+    Tick(25);
+    peers::RunEventsFor(300);
+    EXPECT_EQ(proxy_.Sessions().size(), std::size_t(kReconnectMaxTries - 1));
+    EXPECT_EQ(trace_.Events(QStringLiteral("notice")).size(), 1u);
 }
 
 // The same through a real SOCKS5 server: its connect to the refusing server fails at once, each
@@ -511,6 +523,41 @@ TEST_F(ProxyReconnection, AWayOutDuringAnAttemptsHandshakeEndsBoth)
     EXPECT_FALSE(g_TimerOn[kSlotLinkWatch]);
     EXPECT_EQ(proxy_.Sessions()[0]->beforeTunnel, handshake) << "no leave block into the proxy";
     EXPECT_EQ(proxy_.Sessions().size(), 1u);
+}
+
+// A way out while an attempt still waits for the proxy to take its connection, inside the
+// worker's own tick: the wait ends with the way out, the worker goes once the attempt has
+// returned, and no attempt, box or notice follows.
+TEST_F(ProxyReconnection, AWayOutWhileAnAttemptWaitsForTheProxysConnectionEndsIt)
+{
+    NeverAccepting never;
+    ASSERT_NE(never.Port(), 0);
+    g_ProxyAddr.Port = never.Port();
+    ReconnectForm *worker = Form().frmReconnect.Load();
+    worker->TimerReconnect_Timer();
+    bool waited = false;
+    QTimer::singleShot(200, [this, &waited] {
+        waited = g_bCanReconnect && Form().Winsock1->State() != platform::sckConnected;
+        TableWndProc(kLobbyLeaveRequest, 0, 0);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    worker->TimerCount_Timer(); // attempt 1
+    const qint64 took = clock.elapsed();
+    if (!waited)
+        GTEST_SKIP() << "this system took the connection anyway";
+    EXPECT_LT(took, 5000) << "the wait ended with the way out, not at its 10 s bound";
+    EXPECT_FALSE(Form().frmReconnect.IsLoaded()) << "the worker goes after its attempt";
+    EXPECT_FALSE(g_bCanReconnect);
+    EXPECT_EQ(Form().Winsock1->State(), platform::sckClosed);
+    EXPECT_TRUE(g_bGameMode);
+
+    Tick(25);
+    peers::RunEventsFor(300);
+    EXPECT_FALSE(Form().frmReconnect.IsLoaded());
+    EXPECT_EQ(SysLinesWith(kReconnectingLine), 1) << "one attempt only";
+    EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join(u' ').toStdString();
+    EXPECT_TRUE(trace_.Events(QStringLiteral("notice")).empty());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QLatin1String>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,16 @@ TEST(ScreenStart, TheWindowOpensOnThePrimaryScreen)
     EXPECT_EQ(report.value(QStringLiteral("notice")),
               QStringLiteral("%1 %2 200 90").arg(800 + (1024 - 200) / 2).arg((768 - 90) / 2))
         << report.value(QStringLiteral("notice")).toStdString();
+    // The chat history and the settings, placed in the table window's measures, lie on the
+    // primary screen as well.
+    const QString talk = report.value(QStringLiteral("talk"));
+    EXPECT_EQ(talk.section(u' ', 0, 1).toStdString(),
+              QStringLiteral("%1 %2").arg(800 + int(1024 * 0.3)).arg(int(768 * 0.66)).toStdString())
+        << talk.toStdString();
+    const QStringList settings = report.value(QStringLiteral("settings")).split(u' ');
+    ASSERT_EQ(settings.size(), 4);
+    EXPECT_EQ(settings[0].toInt(), 800 + int(1024 - settings[2].toInt() * 1.1));
+    EXPECT_EQ(settings[1].toInt(), int(768 - settings[3].toInt() * 1.35));
 }
 
 TEST(ScreenStart, LongTableTextIsTwoPointsSmaller)

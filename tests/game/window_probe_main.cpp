@@ -7,6 +7,9 @@
 #include "table/main_form.h"
 #include "table/scale.h"
 #include "table/sound.h"
+#include "table/table_input.h"
+#include "table/talk_form.h"
+#include "table/vos_set_form.h"
 
 #include <QApplication>
 #include <QRect>
@@ -54,6 +57,10 @@ int main(int argc, char **argv)
     out << "visible " << form.isVisible() << "\n";
     // A window placed from the table's: the illegal-play notice, centred over it.
     out << "notice " << Rect(form.ChuPai.Load()) << "\n";
+    // Windows placed in the table's own measures, without its position: from the screen's corner.
+    out << "talk " << Rect(form.Talk.Load()) << "\n";
+    form.AnNiu_Click(kButtonSettings);
+    out << "settings " << Rect(form.VosSet.Load()) << "\n";
     out.flush();
     std::fflush(stdout);
     EndProgram("probe");
