@@ -77,7 +77,9 @@ void SendLeaveTable()
     if (MainForm *form = g_MainForm) {
         StopSchedulerTick(*form);
         form->TimerKeepAlive->stop();
-        if (LeaveBlockMayGo(*form->Winsock1)) {
+        // Before its login a connection is nobody's seat: a leave there would come ahead of
+        // the login, and through a proxy into the handshake.
+        if (TableLinkUp(*form->Winsock1)) {
             form->Winsock1->SendData(leave.data(), leave.Bytes.size());
             form->Winsock1->FlushWritten(kLeaveFlushMs);
         }

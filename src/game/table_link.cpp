@@ -3,7 +3,6 @@
 #include "platform/socket.h"
 #include "platform/socket_port.h"
 #include "protocol/send.h"
-#include "state/connection_settings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,13 +41,6 @@ bool TableLinkUp(const platform::Socket &sock)
 {
     return sock.State() == platform::sckConnected && g_nLoginConnection != 0 &&
            sock.ConnectionId() == g_nLoginConnection;
-}
-
-bool LeaveBlockMayGo(const platform::Socket &sock)
-{
-    if (g_nProxyType == kProxyTypeSocks5)
-        return TableLinkUp(sock);
-    return sock.State() == platform::sckConnected;
 }
 
 void SendQueuedBlockOnTableLink(platform::Socket &sock)

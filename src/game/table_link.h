@@ -13,10 +13,6 @@ void NoteLoginSent(const platform::Socket &sock);
 // sock is connected and its current connection carried the login or reconnect block.
 bool TableLinkUp(const platform::Socket &sock);
 
-// The leave block may be written: the link stands as above, or, in direct mode, the socket is
-// connected (the server is reached without a handshake).
-bool LeaveBlockMayGo(const platform::Socket &sock);
-
 // Slot 0's send: one queued block, written only while the table link stands; a block whose turn
 // comes before that is dropped as one whose turn comes while the link is down.
 void SendQueuedBlockOnTableLink(platform::Socket &sock);

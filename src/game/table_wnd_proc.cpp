@@ -33,7 +33,8 @@ bool Connected()
 }
 
 // Leaves the table at the lobby's request: the leave block when the link stands, then the
-// clean-up.
+// clean-up. The hand goes with the table, as on every other way out: left on the minimised
+// window, it would come back with its play buttons at the next table until its first report.
 void LeaveForLobby()
 {
     const TableLeaveScope leaving;
@@ -42,7 +43,7 @@ void LeaveForLobby()
         g_TimerTicks[kSlotLinkWatch] = 0;
         SendLeaveTable();
     }
-    ClearTableAfterLeave();
+    ClearTableAndPlayers();
 }
 
 void Query()

@@ -32,6 +32,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,42 @@ TEST_F(LobbyLink, ALeaveRequestLeavesAtOnceEvenDuringAGameAndIsNotAnswered)
     ExpectTableLeft();
     EXPECT_FALSE(g_bInGame);
     EXPECT_TRUE(Posted().empty());
+}
+
+// The hand on the table goes with it: the minimised window shows no cards, play buttons or
+// bomb when it comes back for the next table.
+TEST_F(LobbyLink, ALeaveRequestDuringAGameTakesTheHandOffTheTable)
+{
+    Seated();
+    g_bInGame = true;
+    MainForm &f = Form();
+    std::vector<QWidget *> onShow = {f.cardImage0[0], f.cardImage1[0], f.Operation[0],
+                                     f.Operation[2], f.bombPlayer};
+    for (QWidget *w : onShow)
+        w->show();
+    g_Seats[0].CardCount = 12;
+    Request(kLobbyLeaveRequest);
+    EXPECT_TRUE(LeaveBlockArrives());
+    ExpectTableLeft();
+    for (QWidget *w : onShow)
+        EXPECT_FALSE(w->isVisibleTo(&f)) << w->objectName().toStdString();
+    EXPECT_EQ(g_Seats[0].CardCount, 0);
+}
+
+// A connection the login has not yet gone out on is nobody's seat at the server: leaving it
+// sends no leave block ahead of a login.
+TEST_F(LobbyLink, ALeaveRequestBeforeTheLoginSendsNoLeaveBlock)
+{
+    g_ServerAddr = {QStringLiteral("127.0.0.1"), server_.Port()};
+    Request(kLobbyConnectRequest);
+    Form().TimerBong->stop(); // the login slot waits for a tick that does not come
+    ASSERT_TRUE(
+        peers::WaitUntil([&] { return Form().Winsock1->State() == platform::sckConnected; }, 3000));
+    ASSERT_TRUE(server_.WaitForConnections(1, 3000));
+    Request(kLobbyLeaveRequest);
+    ExpectTableLeft();
+    peers::RunEventsFor(300);
+    EXPECT_TRUE(server_.Received().empty());
 }
 
 TEST_F(LobbyLink, AConnectRequestConnectsDirectlyAndArmsTheLogin)
