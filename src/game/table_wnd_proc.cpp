@@ -4,6 +4,7 @@
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
 #include "game/proxy_handshake.h"
+#include "game/way_out_trace.h"
 #include "platform/socket.h"
 #include "platform/socket_port.h"
 #include "platform/trace_events.h"
@@ -113,6 +114,7 @@ std::uint32_t TableWndProc(const platform::WindowMessage &m)
         RunOutsideHandlers(QStringLiteral("lobby leave request"), &LeaveForLobby);
         return 0;
     case kLobbyConnectRequest:
+        TraceWhatOutlivesTheTable(QStringLiteral("connect"));
         RunOutsideHandlers(QStringLiteral("lobby connect request"), &ConnectRequest);
         return 0;
     default:

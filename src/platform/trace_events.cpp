@@ -97,3 +97,19 @@ void TraceBubble(int position, const QString &phrase)
 }
 
 } // namespace platform
+
+namespace platform {
+
+void TraceWayOut()
+{
+    Trace("wayout");
+}
+
+void TraceOnShow(const QString &moment, const QStringList &items)
+{
+    QStringList fields{moment};
+    fields += items;
+    Trace("onshow", fields);
+}
+
+} // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/trace.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -57,5 +58,17 @@ void TraceChat(const QString &line);
 
 // bubble <screen position> <phrase>: a speech bubble shown with a stock phrase.
 void TraceBubble(int position, const QString &phrase);
+
+} // namespace platform
+
+namespace platform {
+
+// wayout: a way off the table begins clearing it.
+void TraceWayOut();
+
+// onshow <moment> <item>...: what is still running or on show after a way out (the moment it
+// was looked at: "cleared" once the way out is over, "connect" when the lobby's next connect
+// request arrives). Items are a timer's or a control's name; none once the table is cleared.
+void TraceOnShow(const QString &moment, const QStringList &items);
 
 } // namespace platform

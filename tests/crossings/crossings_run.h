@@ -1,0 +1,46 @@
+#pragma once
+// One seeded crossings run: the real client, started by the test lobby, against the table
+// emulator with its three computer seats (for some seeds through a real SOCKS5 server), while a
+// driver chosen by the seed makes things happen at once: the link drops, the server is
+// unreachable, silent or late, the lobby sends its requests, the player clicks and presses keys
+// on a private X server, the server sends notices and departures. After every step it checks
+// what the peers recorded and what the client's trace says; it never looks inside the client.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+
+namespace crossings {
+
+struct RunOptions
+{
+    QString client;           // the program
+    std::uint32_t seed = 1;   // everything the run does follows from it
+    int steps = 40;           // steps before the run settles and ends the client
+    int maxSeconds = 90;      // a run stops taking steps after this much wall time
+    bool longOutages = false; // outages long enough for the reconnection to give up
+    bool input = true;        // clicks and keys on a private X server (when the tools are there)
+    bool verbose = false;     // print every step as it is taken
+    QString lsanSuppressions; // the sanitizer build's suppressions file
+};
+
+struct RunResult
+{
+    QStringList faults; // what broke, each one line
+    QStringList kinds;  // the faults with their numbers left out, each kind once
+    QStringList steps;  // what the driver did, with the time since the start
+    QString details;    // the trace's and the table's last lines, for a failure's report
+    int hands = 0;      // hands the table finished
+    int wayOuts = 0;
+    int reconnections = 0;
+    bool setupFailed = false;
+};
+
+// Runs one seed to its end.
+RunResult RunSeed(const RunOptions &options);
+
+} // namespace crossings
