@@ -1,5 +1,6 @@
 #include "game/dispatcher.h"
 
+#include "game/dispatch_trace.h"
 #include "game/handler_guard.h"
 #include "game/instruction_handlers.h"
 #include "protocol/login_block.h"
@@ -14,6 +15,7 @@ namespace {
 void DispatchBlock(InstructionBlock &msg)
 {
     const HandlerScope scope;
+    const DispatchTrace trace(msg);
     const std::uint8_t instr = msg.Instruction();
     // The reconnection reply is the one block whose tag does not replace the kept one.
     if (instr != InstrReconnectReply) {

@@ -113,3 +113,21 @@ void TraceOnShow(const QString &moment, const QStringList &items)
 }
 
 } // namespace platform
+
+namespace platform {
+
+void TraceHand(int tag, const QStringList &values)
+{
+    QStringList fields{QString::number(tag)};
+    fields += values;
+    Trace("hand", fields);
+}
+
+void TraceResult(int tag, int multiplier, const QStringList &bombs)
+{
+    QStringList fields{QString::number(tag), QString::number(multiplier)};
+    fields += bombs;
+    Trace("result", fields);
+}
+
+} // namespace platform

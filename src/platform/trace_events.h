@@ -72,3 +72,15 @@ void TraceWayOut();
 void TraceOnShow(const QString &moment, const QStringList &items);
 
 } // namespace platform
+
+namespace platform {
+
+// hand <tag> <card value>...: the local hand once a block that changes it has been handled,
+// with the tag of that block (decimal values, in the hand's order).
+void TraceHand(int tag, const QStringList &values);
+
+// result <tag> <multiplier> <bomb>...: the multiplier and the bomb list once a result block
+// has been handled.
+void TraceResult(int tag, int multiplier, const QStringList &bombs);
+
+} // namespace platform

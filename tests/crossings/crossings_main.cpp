@@ -117,12 +117,14 @@ int main(int argc, char **argv)
             return 2;
         }
         Print(QStringLiteral("crossings: seed %1: %2 steps, %3 hands, %4 ways out, %5 "
-                             "reconnections, %6 s: %7")
+                             "reconnections, %6 hands and %7 results compared, %8 s: %9")
                   .arg(o.seed)
                   .arg(r.steps.size())
                   .arg(r.hands)
                   .arg(r.wayOuts)
                   .arg(r.reconnections)
+                  .arg(r.handChecks)
+                  .arg(r.resultChecks)
                   .arg(t.elapsed() / 1000)
                   .arg(r.faults.isEmpty() ? QStringLiteral("ok")
                                           : QStringLiteral("%1 FAULTS").arg(r.faults.size())));

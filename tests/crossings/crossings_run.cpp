@@ -50,6 +50,8 @@ constexpr qint64 kReconnectionBoundMs = 21 * 3000 + 60000;
 constexpr qint64 kLoginBoundMs = 30000;
 // A connect begun before a way out can be accepted after it, on a loaded machine late.
 constexpr qint64 kAcceptRoomMs = 3000;
+// A play of the client's on its way to the table.
+constexpr qint64 kHandRoomMs = 10000;
 
 // Timers that may run with no table: the chat's rate limit ends by itself.
 const std::set<QString> kIdleItems{QStringLiteral("TimerChat")};
@@ -100,6 +102,8 @@ private:
     void OnAccepted(int connection);
     void OnReceived(int connection, const QByteArray &block);
     void CheckOnShow(const TraceLine &line);
+    void CheckHands();
+    void CheckResult(const TraceLine &line);
     void CheckClient();
     void CheckSanitizers();
     void Fault(const QString &what);
@@ -140,9 +144,17 @@ private:
     bool clientEnded_ = false;
     bool ending_ = false; // the run ends the client itself
     QString designedEnd_;
-    std::map<QString, int> pictures_; // "control\tpicture" -> times the trace showed it
-    int busyPercent_ = 30;            // steps that make a crossing, not play along
-    bool awayStyle_ = false;          // the player goes away (F1) and lets the client play
+    struct PendingHand
+    {
+        int tag = 0;
+        std::vector<int> values;
+        qint64 readAt = 0;
+    };
+    std::vector<PendingHand> pendingHands_; // the client's hands still to be matched
+    std::set<int> resultsChecked_;          // tags of result blocks checked
+    std::map<QString, int> pictures_;       // "control\tpicture" -> times the trace showed it
+    int busyPercent_ = 30;                  // steps that make a crossing, not play along
+    bool awayStyle_ = false;                // the player goes away (F1) and lets the client play
     // Faults on a timer: they end by themselves.
     qint64 unreachableUntil_ = -1;
     qint64 silentUntil_ = -1;
@@ -751,6 +763,75 @@ void CrossingsRun::CheckOnShow(const TraceLine &line)
                   .arg(line.fields.value(0), left.join(QLatin1Char(' '))));
 }
 
+QString Cards(const std::vector<int> &values)
+{
+    QStringList t;
+    for (const int v : values)
+        t << QString::number(v);
+    return t.join(QLatin1Char(' '));
+}
+
+void CrossingsRun::CheckHands()
+{
+    // The client's hand after a block is the table's hand when it wrote that block, or, when
+    // the client played meanwhile, the table's hand at a later block. A play on its way to the
+    // table leaves the check waiting, with room for a loaded machine.
+    std::vector<PendingHand> still;
+    for (PendingHand &h : pendingHands_) {
+        const auto *at = table_->WrittenWithTag(h.tag);
+        if (!at) {
+            Fault(QStringLiteral("the client traced its hand after a block with tag %1, which "
+                                 "the table never wrote")
+                      .arg(h.tag));
+            continue;
+        }
+        bool matched = false;
+        for (int t = h.tag; t <= table_->LastTagWritten() && !matched; ++t)
+            if (const auto *w = table_->WrittenWithTag(t))
+                matched =
+                    w->hand == std::vector<CardValue>(h.values.begin(), h.values.end());
+        if (matched) {
+            ++result_.handChecks;
+            continue;
+        }
+        if (clock_.elapsed() - h.readAt < kHandRoomMs) {
+            // At the end a hand too young to judge is left unjudged.
+            if (!ending_)
+                still.push_back(std::move(h));
+            continue;
+        }
+        Fault(QStringLiteral("the client's hand after block %1 (instruction %2) is [%3]; the "
+                             "table's was [%4]")
+                  .arg(h.tag)
+                  .arg(at->instruction)
+                  .arg(Cards(h.values))
+                  .arg(Cards(std::vector<int>(at->hand.begin(), at->hand.end()))));
+    }
+    pendingHands_ = std::move(still);
+}
+
+void CrossingsRun::CheckResult(const TraceLine &line)
+{
+    const int tag = line.fields.value(0).toInt();
+    const auto *w = table_->WrittenWithTag(tag);
+    if (!w || w->instruction != 9 || !resultsChecked_.insert(tag).second)
+        return;
+    const int multiplier = line.fields.value(1).toInt();
+    std::vector<int> bombs;
+    for (const QString &b : line.fields.mid(2))
+        bombs.push_back(b.toInt());
+    std::sort(bombs.begin(), bombs.end());
+    ++result_.resultChecks;
+    if (multiplier != w->multiplier || bombs != w->bombs)
+        Fault(QStringLiteral("at the result (block %1) the client has multiplier %2 and bombs "
+                             "[%3]; the table has %4 and [%5]")
+                  .arg(tag)
+                  .arg(multiplier)
+                  .arg(Cards(bombs))
+                  .arg(w->multiplier)
+                  .arg(Cards(w->bombs)));
+}
+
 void CrossingsRun::OnTrace(const TraceLine &line)
 {
     if (line.kind == QLatin1String("wayout")) {
@@ -779,6 +860,16 @@ void CrossingsRun::OnTrace(const TraceLine &line)
                       .arg(line.fields.value(1)));
     } else if (line.kind == QLatin1String("notice")) {
         Step(QStringLiteral("(trace: notice \"%1\")").arg(line.fields.value(0)));
+    } else if (line.kind == QLatin1String("hand")) {
+        PendingHand h;
+        h.tag = line.fields.value(0).toInt();
+        for (const QString &v : line.fields.mid(1))
+            h.values.push_back(v.toInt());
+        std::sort(h.values.begin(), h.values.end());
+        h.readAt = clock_.elapsed();
+        pendingHands_.push_back(std::move(h));
+    } else if (line.kind == QLatin1String("result")) {
+        CheckResult(line);
     } else if (line.kind == QLatin1String("picture")) {
         ++pictures_[line.fields.value(0) + QLatin1Char('\t') + line.fields.value(1)];
     } else if (line.kind == QLatin1String("end")) {
@@ -825,6 +916,7 @@ void CrossingsRun::Poll()
                       .arg(kLoginBoundMs / 1000));
             awaitingLogin_ = false;
         }
+        CheckHands();
         const QStringList &errors = table_->Errors();
         for (; tableErrorsSeen_ < errors.size(); ++tableErrorsSeen_)
             Fault(QStringLiteral("the table refused the client: ") + errors[tableErrorsSeen_]);

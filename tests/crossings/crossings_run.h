@@ -37,6 +37,8 @@ struct RunResult
     int hands = 0;      // hands the table finished
     int wayOuts = 0;
     int reconnections = 0;
+    int handChecks = 0;   // the client's hand matched against the table's
+    int resultChecks = 0; // results whose multiplier and bombs were compared
     bool setupFailed = false;
 };
 

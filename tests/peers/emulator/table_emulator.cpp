@@ -224,7 +224,21 @@ QByteArray TableEmulator::Stamped(QByteArray block)
     lastTag_ = 0x1000 + (nextTag_++ & 0xEFFF);
     block[260] = static_cast<char>(lastTag_ & 0xFF);
     block[261] = static_cast<char>(lastTag_ >> 8);
+    Written w;
+    w.instruction = InstructionOf(block);
+    w.hand = game_.Hand(game_.LocalSeat());
+    std::sort(w.hand.begin(), w.hand.end());
+    w.multiplier = game_.Current().multiplier;
+    w.bombs = game_.Current().bombs;
+    std::sort(w.bombs.begin(), w.bombs.end());
+    written_[lastTag_] = std::move(w);
     return block;
+}
+
+const TableEmulator::Written *TableEmulator::WrittenWithTag(int tag) const
+{
+    const auto it = written_.find(tag);
+    return it == written_.end() ? nullptr : &it->second;
 }
 
 void TableEmulator::DropNow()

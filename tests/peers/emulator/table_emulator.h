@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,16 @@ public:
     // The next login opens a fresh table with these options (the lobby sent the client to a
     // table again after it left); the table played so far ends there.
     void NewTableAtNextLogin(const TableGame::Options &game);
+    // What the table's account was when the block with a tag was written (stepTags): the
+    // client's hand (sorted) and, for a result, the hand's multiplier and bombs (sorted).
+    struct Written
+    {
+        int instruction = 0;
+        std::vector<CardValue> hand;
+        int multiplier = 1;
+        std::vector<int> bombs;
+    };
+    const Written *WrittenWithTag(int tag) const;
     // The tag of the last block written to the client (stepTags).
     int LastTagWritten() const { return lastTag_; }
 
@@ -149,6 +160,7 @@ private:
     };
     std::vector<Queued> queued_; // taken while silent or late, not handled yet
     int nextTag_ = 0;
+    std::map<int, Written> written_;
     bool freshTable_ = false;
     TableGame::Options freshOptions_;
     void WireGame();
