@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -32,6 +33,9 @@ void Print(const QString &text)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Interrupted, the seed under way ends its client, its proxy and its X server first.
+    std::signal(SIGINT, [](int) { crossings::StopRuns(); });
+    std::signal(SIGTERM, [](int) { crossings::StopRuns(); });
     QCoreApplication::setApplicationName(QStringLiteral("morvask-crossings"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -148,7 +152,7 @@ int main(int argc, char **argv)
             Print(r.details);
             Print(QStringLiteral("=== end of seed %1 ===").arg(o.seed));
         }
-    } while (!one && clock.elapsed() < budgetMs);
+    } while (!one && clock.elapsed() < budgetMs && !crossings::RunsStopped());
     if (!kinds.empty()) {
         Print(QStringLiteral("=== faults by kind: seeds ==="));
         for (const auto &[kind, list] : kinds) {

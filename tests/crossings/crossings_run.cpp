@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include <csignal>
 #include <cstdio>
 
 namespace crossings {
@@ -59,6 +60,8 @@ const std::set<QString> kIdleItems{QStringLiteral("TimerChat")};
 // Places on the 1024x768 table (tests/app/x11_session.h has the buttons).
 const QPoint kBare(300, 330);
 
+volatile std::sig_atomic_t g_stop = 0;
+
 class CrossingsRun final : public QObject
 {
 public:
@@ -81,6 +84,7 @@ private:
     bool Press(QPoint at, const QString &control, int hoverPicture, const QString &what);
     void LobbyStep();
     void ServerStep();
+    void ProxyStep();
     void Step(const QString &what);
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
     int Between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
@@ -142,8 +146,12 @@ private:
     bool awaitingLogin_ = false;  // a 0x16 was posted; a login is to follow
     qint64 awaitingLoginSince_ = 0;
     bool clientEnded_ = false;
-    bool ending_ = false; // the run ends the client itself
+    bool proxyGone_ = false; // the proxy stopped for good: the client is to give up
+    bool ending_ = false;    // the run ends the client itself
     QString designedEnd_;
+    QString lastCause_ = QStringLiteral("the give-up or the silence watchdog"); // latest way in
+    QString outCause_;                  // what the last way out came from, as far as the run knows
+    int reconnectFaultConnection_ = -1; // a 28 in place of a login was seen on it
     struct PendingHand
     {
         int tag = 0;
@@ -284,7 +292,7 @@ void CrossingsRun::Wait(int ms)
     do {
         peers::RunEventsFor(std::min<qint64>(50, std::max<qint64>(0, ms - t.elapsed())));
         Poll();
-    } while (t.elapsed() < ms && !clientEnded_);
+    } while (t.elapsed() < ms && !clientEnded_ && !g_stop);
 }
 
 void CrossingsRun::Post(std::uint32_t message)
@@ -521,8 +529,11 @@ void CrossingsRun::LobbyStep()
         const std::uint32_t first = Chance(50) ? kLeave : kClose;
         Post(first);
         Wait(Between(0, 500));
-        const std::uint32_t second =
-            std::array{kLeave, kClose, kConnect, kQuery}[std::size_t(Pick(4))];
+        // The lobby asks for the next table only once it was told the table closed: after a
+        // leave request (which always leaves), not after a close request (which may be
+        // refused while a game runs).
+        const std::uint32_t second = std::array{kLeave, kClose, first == kLeave ? kConnect : kQuery,
+                                                kQuery}[std::size_t(Pick(4))];
         if (second == kConnect)
             ConnectAgain();
         else
@@ -549,10 +560,34 @@ void CrossingsRun::ConnectAgain()
     Post(kConnect);
 }
 
+void CrossingsRun::ProxyStep()
+{
+    // microsocks has no faults of its own but those its server gives it: with the server
+    // unreachable behind it, it refuses the connect request; gone, the client's connects to it
+    // are refused. The scripted proxy (peers::Socks5Proxy) answers late, refuses and fails at
+    // each stage on demand: a seed that runs through it takes those faults here.
+    if (options_.longOutages && Chance(25)) {
+        Step(QStringLiteral("the proxy goes away for good"));
+        proxy_->Stop();
+        proxyGone_ = true;
+        return;
+    }
+    const int ms = std::array{1500, 4000, 9000}[std::size_t(Pick(3))];
+    Step(QStringLiteral("the proxy refuses connect requests for %1 ms (its server is "
+                        "unreachable)")
+             .arg(ms));
+    table_->SetUnreachable(true);
+    unreachableUntil_ = clock_.elapsed() + ms;
+}
+
 void CrossingsRun::ServerStep()
 {
     if (!table_ || table_->Done())
         return;
+    if (proxy_ && !proxyGone_ && Chance(20)) {
+        ProxyStep();
+        return;
+    }
     const int seat = table_->Game().LocalSeat();
     switch (Pick(13)) {
     case 0:
@@ -671,6 +706,7 @@ void CrossingsRun::ClickDialog()
                           ? app_test::kLeaveButton
                           : QPoint(Between(2, width - 2), Between(2, height - 2));
     Step(QStringLiteral("click in dialog \"%1\" at %2,%3").arg(title).arg(at.x()).arg(at.y()));
+    lastCause_ = QStringLiteral("a click in \"%1\"").arg(title.section(QStringLiteral(" —"), 0, 0));
     x11_->Click(x11_->Origin(w) + at, 1);
 }
 
@@ -683,6 +719,7 @@ void CrossingsRun::Key(const char *key)
         return;
     }
     Step(QStringLiteral("key %1").arg(QLatin1String(key)));
+    lastCause_ = QStringLiteral("key ") + QLatin1String(key);
     x11_->Key(key);
 }
 
@@ -728,6 +765,8 @@ void CrossingsRun::OnReceived(int connection, const QByteArray &block)
             awaitingLogin_ = false;
             leavesThisTable_ = 0;
         }
+        if (instruction == 28 && (awaitingLogin_ || out_))
+            reconnectFaultConnection_ = connection;
         if (instruction == 28 && awaitingLogin_)
             Fault(
                 QStringLiteral("a reconnection (28) in place of the login after the lobby's 0x16, "
@@ -759,8 +798,8 @@ void CrossingsRun::CheckOnShow(const TraceLine &line)
         if (!kIdleItems.count(item))
             left << item;
     if (!left.isEmpty())
-        Fault(QStringLiteral("after a way out (%1) still running or on show: %2")
-                  .arg(line.fields.value(0), left.join(QLatin1Char(' '))));
+        Fault(QStringLiteral("after a way out (%1; %2) still running or on show: %3")
+                  .arg(line.fields.value(0), outCause_, left.join(QLatin1Char(' '))));
 }
 
 QString Cards(const std::vector<int> &values)
@@ -788,8 +827,7 @@ void CrossingsRun::CheckHands()
         bool matched = false;
         for (int t = h.tag; t <= table_->LastTagWritten() && !matched; ++t)
             if (const auto *w = table_->WrittenWithTag(t))
-                matched =
-                    w->hand == std::vector<CardValue>(h.values.begin(), h.values.end());
+                matched = w->hand == std::vector<CardValue>(h.values.begin(), h.values.end());
         if (matched) {
             ++result_.handChecks;
             continue;
@@ -836,6 +874,8 @@ void CrossingsRun::OnTrace(const TraceLine &line)
 {
     if (line.kind == QLatin1String("wayout")) {
         ++result_.wayOuts;
+        outCause_ =
+            lastCause_ + (reconnecting_ ? QStringLiteral(", during a reconnection") : QString());
         // A 0x16 that came during this way out runs after it: the client may connect then.
         out_ = !connectPending_;
         if (connectPending_) {
@@ -878,6 +918,9 @@ void CrossingsRun::OnTrace(const TraceLine &line)
     } else if (line.kind == QLatin1String("lobby") && line.fields.value(0) == QLatin1String("in")) {
         Step(QStringLiteral("(trace: the client takes lobby 0x%1)")
                  .arg(line.fields.value(1).mid(2)));
+        if (line.fields.value(1) == QLatin1String("0x400") ||
+            line.fields.value(1) == QLatin1String("0x303"))
+            lastCause_ = QStringLiteral("the lobby's ") + line.fields.value(1);
     }
 }
 
@@ -911,15 +954,24 @@ void CrossingsRun::Poll()
         // The server's own faults hold a login up; the wait for it starts when they end.
         if (table_->Unreachable() || silentUntil_ >= 0 || lateUntil_ >= 0)
             awaitingLoginSince_ = clock_.elapsed();
-        if (awaitingLogin_ && !out_ && clock_.elapsed() - awaitingLoginSince_ > kLoginBoundMs) {
+        if (awaitingLogin_ && !out_ && !proxyGone_ &&
+            clock_.elapsed() - awaitingLoginSince_ > kLoginBoundMs) {
             Fault(QStringLiteral("no login reached the server %1 s after the lobby's 0x16")
                       .arg(kLoginBoundMs / 1000));
             awaitingLogin_ = false;
         }
         CheckHands();
         const QStringList &errors = table_->Errors();
-        for (; tableErrorsSeen_ < errors.size(); ++tableErrorsSeen_)
-            Fault(QStringLiteral("the table refused the client: ") + errors[tableErrorsSeen_]);
+        for (; tableErrorsSeen_ < errors.size(); ++tableErrorsSeen_) {
+            const QString &e = errors[tableErrorsSeen_];
+            // A reconnection that should not have been made is the fault; the table's refusal
+            // of its tag follows from it.
+            if (reconnectFaultConnection_ == table_->CurrentConnection() &&
+                e.startsWith(QLatin1String("a reconnection with tag")))
+                Step(QStringLiteral("(the table refused that reconnection: %1)").arg(e));
+            else
+                Fault(QStringLiteral("the table refused the client: ") + e);
+        }
     }
     CheckClient();
 }
@@ -975,7 +1027,8 @@ void CrossingsRun::Settle()
     // A reconnection under way ends (connected again, or given up) with room to spare.
     QElapsedTimer t;
     t.start();
-    while (reconnecting_ && !clientEnded_ && !table_->Done() && t.elapsed() < kReconnectionBoundMs)
+    while (reconnecting_ && !clientEnded_ && !table_->Done() && !g_stop &&
+           t.elapsed() < kReconnectionBoundMs)
         Wait(200);
     // What a way out or a give-up still does shows in the next seconds.
     Wait(3000);
@@ -1023,8 +1076,8 @@ RunResult CrossingsRun::Go()
     if (awayStyle_)
         Step(QStringLiteral("the player goes away (F1) once the hand is played"));
     Wait(Between(1500, 4000));
-    for (int i = 0; i < options_.steps && !clientEnded_ && !table_->Done() &&
-                    clock_.elapsed() < options_.maxSeconds * 1000LL;
+    for (int i = 0; i < options_.steps && !clientEnded_ && !table_->Done() && !g_stop &&
+                    !(proxyGone_ && out_) && clock_.elapsed() < options_.maxSeconds * 1000LL;
          ++i) {
         TakeStep();
         Wait(Chance(30) ? Between(0, 150) : Between(200, 2500));
@@ -1043,6 +1096,16 @@ RunResult CrossingsRun::Go()
 }
 
 } // namespace
+
+void StopRuns()
+{
+    g_stop = 1;
+}
+
+bool RunsStopped()
+{
+    return g_stop != 0;
+}
 
 RunResult RunSeed(const RunOptions &options)
 {

@@ -42,7 +42,10 @@ struct RunResult
     bool setupFailed = false;
 };
 
-// Runs one seed to its end.
+// Runs one seed to its end, or until StopRuns() was called (from a signal handler too): then
+// it settles, ends the client and its peers and returns.
 RunResult RunSeed(const RunOptions &options);
+void StopRuns();
+bool RunsStopped();
 
 } // namespace crossings
