@@ -105,6 +105,7 @@ std::uint32_t TableWndProc(const platform::WindowMessage &m)
     platform::TraceLobby(platform::LobbyDirection::In, m.message, m.wParam, m.lParam);
     switch (m.message) {
     case kLobbyQuery:
+        TraceWhatOutlivesTheTable(QStringLiteral("query"));
         Query();
         return 0;
     case kLobbyCloseRequest:

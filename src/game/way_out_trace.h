@@ -1,7 +1,7 @@
 #pragma once
 // The trace of a way off the table, for black-box runs: the moment it begins, and what is still
-// running or on show once it is over and when the lobby asks for the next table. Nothing of it
-// runs without the trace.
+// running or on show once it is over, when the lobby asks for the next table and whenever the
+// lobby queries the table. Nothing of it runs without the trace.
 #include <QString>
 
 // The way out begins; what outlives it is traced once no handler and no way out runs.

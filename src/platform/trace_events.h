@@ -66,9 +66,9 @@ namespace platform {
 // wayout: a way off the table begins clearing it.
 void TraceWayOut();
 
-// onshow <moment> <item>...: what is still running or on show after a way out (the moment it
-// was looked at: "cleared" once the way out is over, "connect" when the lobby's next connect
-// request arrives). Items are a timer's or a control's name; none once the table is cleared.
+// onshow <moment> <item>...: what is running or on show: after a way out ("cleared" once it is
+// over, "connect" when the lobby's next connect request arrives), and when the lobby queries
+// the table ("query"). Items are a timer's or a control's name; none once the table is cleared.
 void TraceOnShow(const QString &moment, const QStringList &items);
 
 } // namespace platform

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -53,6 +54,8 @@ constexpr qint64 kLoginBoundMs = 30000;
 constexpr qint64 kAcceptRoomMs = 3000;
 // A play of the client's on its way to the table.
 constexpr qint64 kHandRoomMs = 10000;
+// A ready on its way to the table.
+constexpr qint64 kReadyRoomMs = 15000;
 
 // Timers that may run with no table: the chat's rate limit ends by itself.
 const std::set<QString> kIdleItems{QStringLiteral("TimerChat")};
@@ -105,8 +108,12 @@ private:
     void OnTrace(const TraceLine &line);
     void OnAccepted(int connection);
     void OnReceived(int connection, const QByteArray &block);
+    void OnWritten(const QByteArray &block);
+    void BombAmbush();
+    void ReadyAmbush();
     void CheckOnShow(const TraceLine &line);
     void CheckHands();
+    void CheckAfterDeparture(const TraceLine &line);
     void CheckResult(const TraceLine &line);
     void CheckClient();
     void CheckSanitizers();
@@ -152,6 +159,10 @@ private:
     QString lastCause_ = QStringLiteral("the give-up or the silence watchdog"); // latest way in
     QString outCause_;                  // what the last way out came from, as far as the run knows
     int reconnectFaultConnection_ = -1; // a 28 in place of a login was seen on it
+    std::size_t bombsWritten_ = 0;      // bombs of the hand in the last block written
+    bool departed_ = false;             // the table lost a player and the client said so
+    qint64 readyPressAt_ = -1;          // the start press in the last card's wait
+    int readyPressReconnections_ = 0;
     struct PendingHand
     {
         int tag = 0;
@@ -213,6 +224,7 @@ bool CrossingsRun::NewTable()
     });
     table_->onAccepted = [this](int c) { OnAccepted(c); };
     table_->onReceived = [this](int c, const QByteArray &b) { OnReceived(c, b); };
+    table_->onWritten = [this](const QByteArray &b) { OnWritten(b); };
     if (!table_->Listen(0))
         return false;
     port_ = table_->Port();
@@ -302,6 +314,7 @@ void CrossingsRun::Post(std::uint32_t message)
         // The next table: a fresh one at the next login. After a way out anything may reach
         // the server from now on; during one, once that way out is over.
         table_->NewTableAtNextLogin(TableOptions());
+        departed_ = false;
         if (out_)
             out_ = false;
         else
@@ -364,14 +377,17 @@ void CrossingsRun::PlayAlong()
     }
     switch (game.CurrentPhase()) {
     case peers::TableGame::Phase::Over:
-        // The table lost a player: the notice's OK, or the lobby takes the player away.
-        if (Chance(50))
+        // The table lost a player: the lobby looks, the notice's OK, or the lobby takes the
+        // player away.
+        if (departed_ && Chance(40))
+            Post(kQuery);
+        else if (Chance(50))
             ClickDialog();
         else
             Post(kLeave);
         break;
     case peers::TableGame::Phase::WaitingReady:
-        if (!game.LocalReady())
+        if (!game.LocalReady() && readyPressAt_ < 0)
             ClickTable(app_test::kStartButton, 1, QStringLiteral("start (the table waits)"));
         break;
     case peers::TableGame::Phase::Claiming:
@@ -755,6 +771,50 @@ void CrossingsRun::OnAccepted(int connection)
                   .arg((clock_.elapsed() - outSince_) / 1000));
 }
 
+void CrossingsRun::OnWritten(const QByteArray &block)
+{
+    const int tag = peers::ByteAt(block, 260) | peers::ByteAt(block, 261) << 8;
+    const auto *w = table_->WrittenWithTag(tag);
+    if (!w)
+        return;
+    const std::size_t bombs = w->bombs.size();
+    const bool bomb = bombs > bombsWritten_;
+    bombsWritten_ = w->instruction == 1 ? 0 : bombs;
+    // A bomb that gives the client its turn: a play made inside the bomb's display is to be
+    // judged against the bomb.
+    const int localBit = 1 << table_->Game().LocalSeat();
+    if (bomb && w->instruction == 6 && peers::ByteAt(block, 11) == localBit && x11_ && !awayStyle_)
+        QTimer::singleShot(0, this, [this] { BombAmbush(); });
+}
+
+void CrossingsRun::BombAmbush()
+{
+    const auto origin = Table();
+    if (!origin)
+        return;
+    // One card raised, then the right button (which plays) again and again through the
+    // bomb's display and the opening of the turn.
+    const int card = Pick(12);
+    Step(QStringLiteral("a bomb gives the client its turn: card %1 raised, right clicks through "
+                        "the bomb's display")
+             .arg(card));
+    x11_->Click(*origin + app_test::HandCard(card), 1);
+    x11_->MoveTo(*origin + kBare);
+    x11_->RunList({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("20"),
+                   QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("3")});
+}
+
+void CrossingsRun::ReadyAmbush()
+{
+    const auto origin = Table();
+    if (!origin || readyPressAt_ >= 0)
+        return;
+    Step(QStringLiteral("the client played the last card: left click on start during its wait"));
+    x11_->Click(*origin + app_test::kStartButton, 1);
+    readyPressAt_ = clock_.elapsed();
+    readyPressReconnections_ = table_->Reconnections();
+}
+
 void CrossingsRun::OnReceived(int connection, const QByteArray &block)
 {
     const int instruction = peers::InstructionOf(block);
@@ -810,6 +870,18 @@ QString Cards(const std::vector<int> &values)
     return t.join(QLatin1Char(' '));
 }
 
+void CrossingsRun::CheckAfterDeparture(const TraceLine &line)
+{
+    // A table that lost a player has no hand: no claim buttons, no alarm light.
+    QStringList left;
+    for (const QString &item : line.fields.mid(1))
+        if (item.startsWith(QLatin1String("btnJiaofen")) || item == QLatin1String("ucAlarm"))
+            left << item;
+    if (!left.isEmpty())
+        Fault(QStringLiteral("after a departure (21 or 16) still on show: ") +
+              left.join(QLatin1Char(' ')));
+}
+
 void CrossingsRun::CheckHands()
 {
     // The client's hand after a block is the table's hand when it wrote that block, or, when
@@ -854,6 +926,10 @@ void CrossingsRun::CheckResult(const TraceLine &line)
     const auto *w = table_->WrittenWithTag(tag);
     if (!w || w->instruction != 9 || !resultsChecked_.insert(tag).second)
         return;
+    // The client's own last card ended the hand: its play operation waits while the results
+    // come, and a press of the start button offered then is to be taken.
+    if (w->hand.empty() && x11_ && !awayStyle_ && !out_)
+        QTimer::singleShot(0, this, [this] { ReadyAmbush(); });
     const int multiplier = line.fields.value(1).toInt();
     std::vector<int> bombs;
     for (const QString &b : line.fields.mid(2))
@@ -890,6 +966,8 @@ void CrossingsRun::OnTrace(const TraceLine &line)
     } else if (line.kind == QLatin1String("onshow")) {
         if (out_)
             CheckOnShow(line);
+        else if (departed_ && line.fields.value(0) == QLatin1String("query"))
+            CheckAfterDeparture(line);
     } else if (line.kind == QLatin1String("msgbox")) {
         Step(QStringLiteral("(trace: message box \"%1\")").arg(line.fields.value(1)));
         if (out_)
@@ -899,6 +977,8 @@ void CrossingsRun::OnTrace(const TraceLine &line)
             Fault(QStringLiteral("a second message box in one reconnection: \"%1\"")
                       .arg(line.fields.value(1)));
     } else if (line.kind == QLatin1String("notice")) {
+        departed_ =
+            departed_ || (table_ && table_->Game().CurrentPhase() == peers::TableGame::Phase::Over);
         Step(QStringLiteral("(trace: notice \"%1\")").arg(line.fields.value(0)));
     } else if (line.kind == QLatin1String("hand")) {
         PendingHand h;
@@ -961,6 +1041,18 @@ void CrossingsRun::Poll()
             awaitingLogin_ = false;
         }
         CheckHands();
+        if (readyPressAt_ >= 0) {
+            const bool moved = out_ || !table_->LinkUp() || table_->Done() ||
+                               table_->Reconnections() != readyPressReconnections_;
+            if (table_->Game().LocalReady() || moved) {
+                readyPressAt_ = -1;
+            } else if (clock_.elapsed() - readyPressAt_ > kReadyRoomMs) {
+                Fault(QStringLiteral("the start press during the last card's wait sent no "
+                                     "ready in %1 s")
+                          .arg(kReadyRoomMs / 1000));
+                readyPressAt_ = -1;
+            }
+        }
         const QStringList &errors = table_->Errors();
         for (; tableErrorsSeen_ < errors.size(); ++tableErrorsSeen_) {
             const QString &e = errors[tableErrorsSeen_];

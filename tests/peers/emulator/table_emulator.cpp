@@ -203,7 +203,10 @@ void TableEmulator::Write(const QByteArray &block)
         held_.push_back(block);
         return;
     }
-    socket_->write(Stamped(block));
+    const QByteArray stamped = Stamped(block);
+    socket_->write(stamped);
+    if (onWritten)
+        onWritten(stamped);
     const int instruction = InstructionOf(block);
     const int local = 1 << game_.LocalSeat();
     if ((instruction == 2 && ByteAt(block, 6) == local) ||

@@ -77,6 +77,8 @@ public:
     // (before it is handled, late or not), with the number of its connection.
     std::function<void(int connection)> onAccepted;
     std::function<void(int connection, const QByteArray &block)> onReceived;
+    // Every block as it is written to the client (with its tag).
+    std::function<void(const QByteArray &block)> onWritten;
     // The link drops now (gracefully: what was written reaches the client); the client is to
     // reconnect, and what the table says meanwhile waits for it.
     void DropNow();
