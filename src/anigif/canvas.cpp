@@ -5,6 +5,8 @@
 #include <QSize>
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 namespace anigif {
 
@@ -117,6 +119,23 @@ void Canvas::RestoreArea(const QRect &area, const std::vector<QRgb> &saved)
         auto *row = reinterpret_cast<QRgb *>(m_image.scanLine(y));
         std::copy(src, src + a.width(), row + a.left());
     }
+}
+
+void Canvas::MirrorSaved(const QRect &area, std::vector<QRgb> &saved, bool horizontal,
+                         bool vertical) const
+{
+    const QRect a = Clip(area);
+    const auto w = static_cast<std::size_t>(a.width());
+    if (IsNull() || a.isEmpty() || saved.size() != w * static_cast<std::size_t>(a.height()))
+        return;
+    if (horizontal)
+        for (auto row = saved.begin(); row != saved.end(); row += static_cast<std::ptrdiff_t>(w))
+            std::reverse(row, row + static_cast<std::ptrdiff_t>(w));
+    if (vertical)
+        for (std::size_t top = 0, bottom = saved.size() - w; top < bottom; top += w, bottom -= w)
+            std::swap_ranges(saved.begin() + static_cast<std::ptrdiff_t>(top),
+                             saved.begin() + static_cast<std::ptrdiff_t>(top + w),
+                             saved.begin() + static_cast<std::ptrdiff_t>(bottom));
 }
 
 void Canvas::Mirror(bool horizontal, bool vertical)

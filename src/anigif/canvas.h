@@ -44,6 +44,9 @@ public:
     // Disposal 3: the rows under an area before a frame is drawn, and putting them back.
     std::vector<QRgb> SaveArea(const QRect &area) const;
     void RestoreArea(const QRect &area, const std::vector<QRgb> &saved);
+    // Flips rows saved from `area` as Mirror flips the canvas, so that they fit the mirrored area.
+    void MirrorSaved(const QRect &area, std::vector<QRgb> &saved, bool horizontal,
+                     bool vertical) const;
 
     void Mirror(bool horizontal, bool vertical);
 

@@ -6,7 +6,10 @@
 #include "anigif/gif_reader.h"
 #include "anigif/gif_types.h"
 
+#include <QColor>
+
 #include <cstddef>
+#include <vector>
 
 namespace anigif {
 
@@ -14,7 +17,8 @@ struct GifDocument : GifIndex
 {
     FrameStrip Strip;
     Canvas Composition;   // empty when frames are drawn alone
-    int LastComposed = 0; // frame whose disposal the canvas holds; 0 = none yet
+    int LastComposed = 0; // frame on show on the canvas, its disposal not yet applied; 0 = none
+    std::vector<QRgb> DisposalSave; // the canvas under that frame when its disposal is 3
 
     const GifFrame &Frame(int frameNo) const
     {
@@ -30,6 +34,7 @@ struct GifDocument : GifIndex
         Strip.Release(keepStorage);
         Composition.Release(keepStorage);
         LastComposed = 0;
+        DisposalSave = {};
     }
 };
 

@@ -60,6 +60,7 @@ QImage FrameImage(const GifDocument &doc, int frameNo)
 bool CreateCanvas(GifDocument &doc, bool withMask)
 {
     doc.LastComposed = 0;
+    doc.DisposalSave = {};
     return doc.Composition.Create(doc.Info.Width, doc.Info.Height, withMask);
 }
 
@@ -113,31 +114,32 @@ bool PaintFrame(GifDocument &doc, int frameNo, QPainter &target)
     const double sx = doc.Info.ScaleX;
     const double sy = doc.Info.ScaleY;
     const bool stretching = sx != 1.0 || sy != 1.0;
-    const GifFrame &f = doc.Frame(frameNo);
 
     if (doc.Composition.IsNull()) {
+        const GifFrame &f = doc.Frame(frameNo);
         const QRect rect(RoundHalfEven(sx * f.Left), RoundHalfEven(sy * f.Top),
                          RoundHalfEven(sx * f.Width), RoundHalfEven(sy * f.Height));
         BlitImage(target, FrameImage(doc, frameNo), rect, stretching);
         return true;
     }
 
-    std::vector<QRgb> saved;
-    int first = 1;
-    if (frameNo == doc.LastComposed)
-        first = frameNo;
-    else if (doc.LastComposed > 0 && frameNo > doc.LastComposed)
-        first = doc.LastComposed + 1;
-    for (int k = first; k < frameNo; ++k) {
-        ComposeFrame(doc, k, false, saved);
-        ComposeFrame(doc, k, true, saved);
+    // The canvas holds the frame on show as it was composed; its disposal is applied only when
+    // a later frame is composed on it, so a repaint draws the same picture.
+    if (frameNo != doc.LastComposed) {
+        int next = 1;
+        if (doc.LastComposed > 0 && frameNo > doc.LastComposed) {
+            ComposeFrame(doc, doc.LastComposed, true, doc.DisposalSave);
+            next = doc.LastComposed + 1;
+        }
+        for (int k = next; k < frameNo; ++k) {
+            ComposeFrame(doc, k, false, doc.DisposalSave);
+            ComposeFrame(doc, k, true, doc.DisposalSave);
+        }
+        ComposeFrame(doc, frameNo, false, doc.DisposalSave);
+        doc.LastComposed = frameNo;
     }
-    ComposeFrame(doc, frameNo, false, saved);
     const QRect rect(0, 0, RoundHalfEven(sx * doc.Info.Width), RoundHalfEven(sy * doc.Info.Height));
     BlitImage(target, doc.Composition.Image(), rect, stretching);
-    if (f.Disposal == 2 || f.Disposal == 3)
-        ComposeFrame(doc, frameNo, true, saved);
-    doc.LastComposed = frameNo;
     return true;
 }
 
@@ -160,8 +162,18 @@ void MirrorFrames(GifDocument &doc, int currentStyle, int newStyle, int firstFra
             doc.Strip.MirrorRows(f.Offset, f.Width, f.Height);
         }
     }
-    if (withCanvas)
+    if (withCanvas && !doc.Composition.IsNull()) {
         doc.Composition.Mirror(horizontal, vertical);
+        // The rows a disposal-3 frame on show will restore flip with the canvas they belong to.
+        if (doc.LastComposed > 0 && doc.Frame(doc.LastComposed).Disposal == 3) {
+            const GifFrame &f = doc.Frame(doc.LastComposed);
+            doc.Composition.MirrorSaved(QRect(f.Left, f.Top, f.Width, f.Height), doc.DisposalSave,
+                                        horizontal, vertical);
+        }
+    } else if (horizontal || vertical) {
+        // The canvas no longer matches the frames: the next paint composes it again.
+        doc.LastComposed = 0;
+    }
 }
 
 void CalcScale(int stretch, int logicalWidth, int logicalHeight, int &width, int &height,

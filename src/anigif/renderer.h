@@ -42,12 +42,15 @@ void BlitImage(QPainter &target, const QImage &image, const QRect &rect, bool st
 
 // Draws frame `frameNo` (0 = nothing) at the document's scales; true when a frame was drawn.
 // With a canvas the frames compose in order; frames that were never painted (a hidden control
-// moves on without painting) are composed first, so the picture is the same either way.
+// moves on without painting) are composed first, so the picture is the same either way. The
+// canvas keeps the frame on show and applies its disposal when the next frame is composed, so
+// painting a frame again draws the same picture.
 bool PaintFrame(GifDocument &doc, int frameNo, QPainter &target);
 
 // Flips frames `firstFrame` .. the last (or .. 1 when `firstOnly`), and the canvas when
 // `withCanvas`, from mirror style `currentStyle` to `newStyle` (bit 0 horizontal, bit 1
-// vertical). The style itself is the caller's to store.
+// vertical); without the canvas the next paint composes it again. The style itself is the
+// caller's to store.
 void MirrorFrames(GifDocument &doc, int currentStyle, int newStyle, int firstFrame, bool firstOnly,
                   bool withCanvas);
 

@@ -88,8 +88,15 @@ public:
     void SetMousePointer(int Pointer);
 
     bool LoadAnimatedGIF_File(const QString &FileName);
+    // Fetches an http or https address; any other address raises RemoteLoadFailure at once.
     void LoadAnimatedGIF_Remote(const QString &RemotePath);
     bool LoadAnimatedGIF_Array(const QByteArray &Bytes);
+
+    // Milliseconds a download may go without receiving anything before it ends in
+    // RemoteLoadFailure; values below 1 are ignored. Applies to downloads started after it.
+    static constexpr int kDefaultRemoteTimeout = 30000;
+    int RemoteTimeout() const { return m_nRemoteTimeout; }
+    void SetRemoteTimeout(int Milliseconds);
 
     // "Forces a complete repaint of a object".
     void Refresh();
@@ -175,6 +182,7 @@ private:
     anigif::Picture m_mouseIcon;
     int m_nMousePointer = 0;
 
+    int m_nRemoteTimeout = kDefaultRemoteTimeout;
     QNetworkAccessManager *m_net = nullptr;
     QPointer<QNetworkReply> m_remote;
 };

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QLatin1String>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -38,6 +39,15 @@ bool IsGifHeader(const QByteArray &bytes)
     return sig == "gif89a" || sig == "gif87a";
 }
 
+// Downloads come from the web only: an address of any other scheme could read local files or
+// the program's own resources.
+bool IsWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
 int HeaderWord(const QByteArray &bytes, int at)
 {
     return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8);
@@ -59,6 +69,7 @@ void ucAniGIF::ResetControl(bool keepStorage)
     m_doc.Release(keepStorage);
     m_lState = 0;
     m_lCurFrame = 0;
+    m_nLoopsDone = 0; // the loops of a picture count from its own start
     m_lMirror &= ~kDeferredMirrorBit;
 }
 
@@ -171,8 +182,8 @@ void ucAniGIF::LoadAnimatedGIF_Remote(const QString &RemotePath)
         old->abort();
         old->deleteLater();
     }
-    const QUrl url = QUrl::fromUserInput(RemotePath);
-    if (!url.isValid()) {
+    const QUrl url(RemotePath.trimmed());
+    if (!IsWebAddress(url)) {
         emit RemoteLoadFailure();
         return;
     }
@@ -181,8 +192,16 @@ void ucAniGIF::LoadAnimatedGIF_Remote(const QString &RemotePath)
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::PreferNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A server that stops sending ends the download instead of keeping it pending for good.
+    request.setTransferTimeout(m_nRemoteTimeout);
     QNetworkReply *reply = m_net->get(request);
     m_remote = reply;
+    connect(reply, &QNetworkReply::redirected, this, [reply](const QUrl &target) {
+        if (!IsWebAddress(target))
+            reply->abort();
+    });
     // A download is bounded like any other GIF: one announced or growing past the limit ends.
     connect(reply, &QNetworkReply::metaDataChanged, this, [reply] {
         if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > anigif::kMaxGifBytes)
@@ -193,6 +212,12 @@ void ucAniGIF::LoadAnimatedGIF_Remote(const QString &RemotePath)
             reply->abort();
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { AsyncReadComplete(reply); });
+}
+
+void ucAniGIF::SetRemoteTimeout(int Milliseconds)
+{
+    if (Milliseconds >= 1)
+        m_nRemoteTimeout = Milliseconds;
 }
 
 void ucAniGIF::AsyncReadComplete(QNetworkReply *reply)

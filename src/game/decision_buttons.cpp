@@ -11,15 +11,12 @@
 #include "state/data.h"
 #include "state/seats.h"
 #include "state/trick_state.h"
-#include "table/image_control.h"
+#include "table/last_trick_view.h"
 #include "table/main_form.h"
 #include "table/sound.h"
 #include "table/sound_files.h"
 
 #include <QString>
-
-#include <algorithm>
-#include <cstddef>
 
 namespace {
 
@@ -30,26 +27,7 @@ void ShowLastTrick(MainForm &form)
     if (!g_bInGame || !g_bLastTrickOK)
         return;
     g_bLastTrickOK = false;
-    for (int p = 0; p < 4; ++p) {
-        const auto *cards = form.CardImages(p);
-        const auto Picture = [&](int entry) -> ImageControl * {
-            return entry >= 0 && entry < int(cards->size()) ? (*cards)[std::size_t(entry)]
-                                                            : nullptr;
-        };
-        const auto &now = g_TrickNow[std::size_t(p)];
-        for (int k = 0; k < std::min<int>(now[17], 17); ++k)
-            if (ImageControl *card = Picture(now[std::size_t(k)]))
-                card->hide();
-        const auto &prev = g_TrickPrev[std::size_t(p)];
-        for (int k = 0; k < std::min<int>(prev[17], 17); ++k)
-            if (ImageControl *card = Picture(prev[std::size_t(k)])) {
-                card->show();
-                card->raise();
-            }
-    }
-    for (int i = 0; i < 3; ++i)
-        form.Operation[std::size_t(i)]->raise();
-    form.Timerformer->start();
+    ShowLastTrickView(form);
 }
 
 } // namespace

@@ -12,16 +12,15 @@
 
 namespace {
 
-void DispatchBlock(InstructionBlock &msg)
+enum class Tag { Keep, LeaveAlone };
+
+void DispatchBlock(InstructionBlock &msg, Tag tag)
 {
     const HandlerScope scope;
     const DispatchTrace trace(msg);
     const std::uint8_t instr = msg.Instruction();
-    // The reconnection reply is the one block whose tag does not replace the kept one.
-    if (instr != InstrReconnectReply) {
-        g_ReconnectTag[0] = msg[kReconnectTagByte];
-        g_ReconnectTag[1] = msg[kReconnectTagByte + 1];
-    }
+    if (tag == Tag::Keep)
+        KeepReconnectTag(msg);
     switch (instr) {
     case InstrDeal:
         HandleDeal(msg);
@@ -67,16 +66,35 @@ void DispatchBlock(InstructionBlock &msg)
     }
 }
 
-} // namespace
-
-void HandleInstruction(InstructionBlock &msg)
+void Dispatch(InstructionBlock &msg, Tag tag)
 {
     // A dispatch asked for while a handler waits runs after it, on its own copy of the block:
     // msg is g_MsgIn, which the next block taken from the ring overwrites.
     if (HandlerRunning()) {
         RunOutsideHandlers(QStringLiteral("block %1").arg(msg.Instruction()),
-                           [copy = msg]() mutable { DispatchBlock(copy); });
+                           [copy = msg, tag]() mutable { DispatchBlock(copy, tag); });
         return;
     }
-    DispatchBlock(msg);
+    DispatchBlock(msg, tag);
+}
+
+} // namespace
+
+void KeepReconnectTag(const InstructionBlock &msg)
+{
+    // The reconnection reply is the one block whose tag does not replace the kept one.
+    if (msg.Instruction() == InstrReconnectReply)
+        return;
+    g_ReconnectTag[0] = msg[kReconnectTagByte];
+    g_ReconnectTag[1] = msg[kReconnectTagByte + 1];
+}
+
+void HandleInstruction(InstructionBlock &msg)
+{
+    Dispatch(msg, Tag::Keep);
+}
+
+void HandleHeldInstruction(InstructionBlock &msg)
+{
+    Dispatch(msg, Tag::LeaveAlone);
 }

@@ -8,3 +8,9 @@
 // Every handler runs inside a HandlerScope (game/handler_guard.h); a dispatch asked for while
 // one runs is deferred until it has returned.
 void HandleInstruction(InstructionBlock &msg);
+
+// The kept tag is that of the last block received. A departure report held while the result is
+// shown is received before blocks that are dispatched ahead of it: its tag is kept when it is
+// taken and held (KeepReconnectTag), and its later dispatch leaves the kept tag alone.
+void KeepReconnectTag(const InstructionBlock &msg);
+void HandleHeldInstruction(InstructionBlock &msg);

@@ -1,6 +1,7 @@
 // The departure report (instruction 21): frees the departed player's seat and resets the table,
 // ending a local turn still open; between games the ready countdown starts again. The local
 // player's own departure ends the program.
+#include "game/claim_answer.h"
 #include "game/game_operations.h"
 #include "game/instruction_handlers.h"
 #include "game/ready_countdown.h"
@@ -13,6 +14,7 @@
 #include "state/player_info.h"
 #include "state/player_state_reset.h"
 #include "state/seats.h"
+#include "table/hand_leftovers.h"
 #include "table/main_form.h"
 #include "table/reset_table.h"
 #include "table/table_state.h"
@@ -69,6 +71,7 @@ void HandlePlayerLeft(InstructionBlock &msg)
         form->AddSysMsg(0, g_PlayerInfo[i].Nickname + QStringLiteral("退出了游戏 ") +
                                DepartureClockText());
         form->ClearSysMsg(1);
+        EndWhisperTo(*form, g_Seats[i].SeatBit);
         FreeSeat(p);
         DropSeatWealthMultiple(*form, p, true);
     }
@@ -78,6 +81,7 @@ void HandlePlayerLeft(InstructionBlock &msg)
     // countdown, which it shares), the reading chooser would play cards no longer shown, and
     // the illegal-play notice would stay over the empty table.
     EndLocalTurn(*form);
+    PutClaimButtonsAway(*form); // the claiming ends with the hand
     ResetPlayerState2();
     ResetTable();
 

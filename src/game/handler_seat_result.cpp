@@ -1,6 +1,8 @@
 // The seat result (instruction 9): every block stops the turn's clock and clears the score
 // board; the fourth of a hand shows the result (game_result.h). A result also ends a claim
-// turn still open: its countdown would otherwise answer for the player after the hand.
+// turn still open: its countdown would otherwise answer for the player after the hand. The
+// local play turn ends too, whatever the last report said: nothing is played after the hand.
+#include "game/game_operations.h"
 #include "game/game_result.h"
 #include "game/instruction_handlers.h"
 #include "protocol/instruction_block.h"
@@ -8,6 +10,7 @@
 #include "protocol/timer_slots.h"
 #include "state/data.h"
 #include "table/image_control.h"
+#include "table/last_trick_view.h"
 #include "table/main_form.h"
 #include "table/score_form.h"
 
@@ -18,6 +21,9 @@ void HandleSeatResult(InstructionBlock &msg)
     // Departures wait until the result has been shown.
     g_bHoldLeave = true;
     if (MainForm *form = g_MainForm) {
+        // A last-trick view ends before the hands are shown; its tick would hide them.
+        EndLastTrickView(*form);
+        EndLocalTurn(*form);
         form->ucTimeFrame->hide();
         form->Number->hide();
         form->ucAlarm->hide();

@@ -17,6 +17,7 @@
 #include "state/player_info.h"
 #include "state/seats.h"
 #include "table/dialog_support.h"
+#include "table/hand_leftovers.h"
 #include "table/hero_form.h"
 #include "table/main_form.h"
 #include "table/scale.h"
@@ -115,6 +116,7 @@ void PlayersLeft(MainForm &form, const InstructionBlock &msg)
         form.ClearSysMsg(0);
         FreeSeat(p);
     }
+    ClearHandLeftoversOnLeave();
     form.ClearSysMsg(0);
     form.ClearSysMsg(1);
     form.AddSysMsg(0, names + QStringLiteral("退出了游戏！ ") + DepartureClockText());

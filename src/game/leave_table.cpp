@@ -2,9 +2,11 @@
 
 #include "game/game_operations.h"
 #include "game/handler_guard.h"
+#include "game/leave_connection.h"
 #include "game/leave_guard.h"
 #include "game/lobby_link.h"
 #include "game/seat_change_display.h"
+#include "game/table_link.h"
 #include "game/tick_sleep.h"
 #include "platform/clock.h"
 #include "platform/socket.h"
@@ -17,6 +19,7 @@
 #include "state/link_settings.h"
 #include "state/player_state_reset.h"
 #include "state/seats.h"
+#include "table/hand_leftovers.h"
 #include "table/hero_form.h"
 #include "table/main_form.h"
 #include "table/picture_ids.h"
@@ -69,11 +72,12 @@ void SendLeaveTable()
 {
     const InstructionBlock leave = MakeReadyBlock();
     DisarmTableSlots();
+    EndConnectionOnLeave(); // nothing of a handshake or a reconnection goes on in the wait
     g_bOtherLeft = true;
     if (MainForm *form = g_MainForm) {
         StopSchedulerTick(*form);
         form->TimerKeepAlive->stop();
-        if (form->Winsock1->State() == platform::sckConnected) {
+        if (LeaveBlockMayGo(*form->Winsock1)) {
             form->Winsock1->SendData(leave.data(), leave.Bytes.size());
             form->Winsock1->FlushWritten(kLeaveFlushMs);
         }
@@ -86,9 +90,11 @@ void SendLeaveTable()
 void ClearTableAfterLeave()
 {
     NoteTableCleared();
+    ClearHandLeftoversOnLeave();
     g_bInGame = false;
     g_ButtonDown[2] = true;
     DisarmTableSlots();
+    EndConnectionOnLeave();
 
     MainForm *form = g_MainForm;
     if (form) {

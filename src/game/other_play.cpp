@@ -154,23 +154,28 @@ bool ShowOtherPlay(const InstructionBlock &msg)
 
     if (IsBomb(type) && p != 0)
         ShowBubble(form->Speak[std::size_t(p)], kBombBubble + 4 * p);
-    if (msg[kActionByte] == 0 || trick == kTrickLead || trick == kTrickOver)
+    const bool newTrick = trick == kTrickLead || trick == kTrickOver;
+    if (msg[kActionByte] == 0 || newTrick)
         g_vLastType = PlayNone;
+    // The play to beat is taken whole before the bomb's wait: the local turn is already open,
+    // and a play or hint made in the wait is judged against this play, not the one before it.
+    // The local seat's own play is never the play to beat.
+    if (p != 0) {
+        g_vLastType = newTrick ? PlayNone : type;
+        g_nLastCount = n;
+        for (int k = 0; k < n; ++k)
+            g_LastCards[std::size_t(k)] = ReadLE32(msg, CardByte(k));
+    }
     PlayTableSound("\\..\\common\\kest\\sys070.wav");
     if (IsBomb(type) && !ShowBomb(*form, type, msg[RankByte(0)]))
         return false;
     form = g_MainForm;
 
-    // The local seat's own play is on the table already, and never the play to beat.
+    // The local seat's own play is on the table already.
     if (p == 0)
         return true;
 
     KeepAsPreviousPlay(*form, p);
-    // The play to beat is taken whole, before the cards are drawn.
-    g_vLastType = type;
-    g_nLastCount = n;
-    for (int k = 0; k < n; ++k)
-        g_LastCards[std::size_t(k)] = ReadLE32(msg, CardByte(k));
 
     if (g_nSpeakSeat >= 0 && g_nSpeakSeat <= 3 && g_nSpeakSeat != p)
         form->Speak[std::size_t(g_nSpeakSeat)]->hide();

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -56,6 +57,12 @@ public:
     RunningScope(const RunningScope &) = delete;
     RunningScope &operator=(const RunningScope &) = delete;
 };
+
+// A position on the table, to the nearest pixel as everywhere else.
+int Pixel(double value)
+{
+    return int(std::lround(value));
+}
 
 int HandCount()
 {
@@ -158,7 +165,7 @@ void FanHand()
             continue;
         const double left =
             seat.OriginX - (0.11 * HandCount() + 0.39) * 90 * sx + i * 0.22 * picture->width();
-        picture->move(int(left), picture->y());
+        picture->move(Pixel(left), picture->y());
         picture->show();
     }
 }
@@ -226,7 +233,7 @@ void CommitReading(MainForm &form, const PlayReading &reading, const HandSelecti
         picture->resize(PlayedCardSize());
         const double left =
             seat.OriginX - (0.11 * n + 0.39) * 90 * sx + i * 0.22 * picture->width();
-        picture->move(int(left), seat.OriginY);
+        picture->move(Pixel(left), seat.OriginY);
         picture->show();
         ShowLocalCard(pic, CardPicCode(seat.Cards[std::size_t(slot)].Value));
         picture->raise();
@@ -249,14 +256,17 @@ void CommitReading(MainForm &form, const PlayReading &reading, const HandSelecti
 
     if (end == CommitEnd::Full) {
         if (g_nVexarPos == 0 && HandCount() == 1) {
-            form.ucAlarm->move(int(250 * g_sngScaleX), int(550 * g_sngScaleY));
+            form.ucAlarm->move(Pixel(250 * g_sngScaleX), Pixel(550 * g_sngScaleY));
             g_bAlarmGif = true;
             form.trmForUc->start();
         }
+        // The result and the score board arrive in this wait, and the start button they offer
+        // takes its press in it.
         if (HandCount() == 0)
             WaitMsWithMessages(2000);
     }
-    HideNotice(form);
+    if (MainForm *table = g_MainForm)
+        HideNotice(*table);
 }
 
 } // namespace

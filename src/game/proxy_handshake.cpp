@@ -1,6 +1,7 @@
 #include "game/proxy_handshake.h"
 
 #include "game/lobby_link.h"
+#include "game/table_link.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/socket.h"
@@ -35,6 +36,7 @@ const char *const kReplyWatchName = "proxyReplyWatch";
 
 // Every proxy connection counts up; a wait that finds a newer one leaves the socket to it.
 int g_nProxyAttempt = 0;
+ProxyPurpose g_ProxyPurpose = ProxyPurpose::Login;
 std::uint32_t g_replyAwaitedSinceMs = 0;
 
 platform::Socket *TableSocket()
@@ -73,8 +75,20 @@ void StopReplyWatch(platform::Socket &sock)
 void Fail(platform::Socket &sock, const QString &text)
 {
     StopReplyWatch(sock);
+    // A handshake that ends without the login ends the pending login with it: left set, every
+    // close request of the lobby would be answered "login pending".
+    g_bLoginPending = false;
     // Closed before the box waits, so nothing more of this proxy is judged meanwhile.
     sock.Close();
+    if (g_ProxyPurpose == ProxyPurpose::Reconnection) {
+        // The reconnection's next tick makes the next attempt; a box would hold the player
+        // while the attempts go on behind it.
+        if (g_MainForm) {
+            g_MainForm->ClearSysMsg(0);
+            g_MainForm->AddSysMsg(0, text);
+        }
+        return;
+    }
     platform::ShowMessageBox(text);
 }
 
@@ -135,6 +149,7 @@ void TunnelUp(platform::Socket &sock, const QByteArray &serverBytes)
         g_MainForm->AddSysMsg(0, kProxyTunnelUp);
     }
     sock.SendData(g_LoginBlock.data(), g_LoginBlock.Bytes.size());
+    NoteLoginSent(sock);
     // The server's first bytes may come in the same piece as the proxy's last reply.
     if (!serverBytes.isEmpty())
         ReceiveArrival(serverBytes);
@@ -150,9 +165,27 @@ void ResetProxyBuffer()
     g_nProxyRead = 0;
 }
 
-void ConnectViaProxy(platform::Socket &sock)
+void EndProxyHandshake(platform::Socket &sock)
+{
+    ++g_nProxyAttempt; // a wait for the proxy's connection returns at its next look
+    StopReplyWatch(sock);
+    g_nProxyStep = 0;
+    ResetProxyBuffer();
+    g_bGameMode = true;
+    g_bLoginPending = false;
+}
+
+bool ProxyHandshakeRunning()
+{
+    // A failed step closes the socket and leaves the step where it failed.
+    const platform::Socket *sock = TableSocket();
+    return AwaitingReply() && sock && sock->State() == platform::sckConnected;
+}
+
+void ConnectViaProxy(platform::Socket &sock, ProxyPurpose purpose)
 {
     const int attempt = ++g_nProxyAttempt;
+    g_ProxyPurpose = purpose;
     ResetSocketBuffers();
     // The last connection's step and reply bytes must not judge what this proxy writes before
     // the greeting has gone out.
@@ -178,7 +211,7 @@ void ConnectViaProxy(platform::Socket &sock)
            platform::TickCountMs() - start < std::uint32_t(g_nProxyConnectTimeoutMs)) {
         WaitMsWithMessages(kConnectPollMs);
         if (!alive || attempt != g_nProxyAttempt)
-            return; // the socket went, or a newer connection has taken it over
+            return; // the socket went, the handshake was ended, or a newer one took over
     }
     if (sock.State() != platform::sckConnected) {
         Fail(sock, kProxyGreetingFailed);

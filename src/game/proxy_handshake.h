@@ -22,9 +22,23 @@ inline const QString kProxyAuthFailed = QStringLiteral("代理服务器用户验
 inline const QString kProxyConnectFailed = QStringLiteral("通过代理连接主站失败！");
 inline const QString kProxyTunnelUp = QStringLiteral("连接代理服务器成功！");
 
+// Whose handshake it is. A failed step of a reconnection's handshake shows its text in the
+// status line, not in a box: the reconnection goes on, and its give-up notice ends it.
+enum class ProxyPurpose { Login, Reconnection };
+
 // Empties the rings, connects sock to g_ProxyAddr, waits (with the message loop running, at most
 // g_nProxyConnectTimeoutMs) for the connection and sends the greeting; arms the link watch.
-void ConnectViaProxy(platform::Socket &sock);
+// A handshake ended (EndProxyHandshake) or replaced by a newer one during the wait returns
+// without touching anything more.
+void ConnectViaProxy(platform::Socket &sock, ProxyPurpose purpose = ProxyPurpose::Login);
+
+// Ends a running handshake silently: its reply watch stops, its wait returns, arriving bytes go
+// to the receive ring again and no login is pending. The caller closes the socket.
+void EndProxyHandshake(platform::Socket &sock);
+
+// A request of the handshake awaits the proxy's reply on a socket still connected (the reply
+// watch bounds the wait).
+bool ProxyHandshakeRunning();
 
 // Sends the request of step 1, 3 or 5 and raises step by one; the reply is read from the start
 // of the emptied g_ProxyBuf.

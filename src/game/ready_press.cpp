@@ -3,7 +3,6 @@
 #include "game/leave_guard.h"
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
-#include "game/play_operations.h"
 #include "game/seat_change_display.h"
 #include "game/tick_sleep.h"
 #include "platform/socket.h"
@@ -53,7 +52,7 @@ void LeaveEndedTable(MainForm &form)
 void PressReadyButton()
 {
     MainForm *form = g_MainForm;
-    if (!form || TableLeaveRunning() || PlayOperationRunning())
+    if (!form || TableLeaveRunning())
         return;
     if (!g_bOtherLeft && !ReadyCanReachServer(*form)) {
         platform::Trace("input", {QStringLiteral("ready"), QStringLiteral("refused")});

@@ -1,9 +1,11 @@
 #include "game/reconnection.h"
 
 #include "game/handler_guard.h"
+#include "game/leave_guard.h"
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
 #include "game/proxy_handshake.h"
+#include "game/table_link.h"
 #include "platform/socket.h"
 #include "platform/socket_port.h"
 #include "protocol/login_block.h"
@@ -41,7 +43,7 @@ void ReconnectServer(InstructionBlock &block)
         break;
     case kProxyTypeSocks5:
         g_TimerOn[kSlotLogin] = false;
-        ConnectViaProxy(*form->Winsock1);
+        ConnectViaProxy(*form->Winsock1, ProxyPurpose::Reconnection);
         break;
     default:
         break;
@@ -70,19 +72,39 @@ void ReconnectForm::TimerReconnect_Timer()
 
 namespace {
 
+// The link is back: in direct mode a connected socket (the login slot sends the reconnect
+// block on it); through a proxy only a tunnel that carried it, since a connected socket there may
+// only be the proxy's end of a handshake that still fails.
+bool LinkBack(const platform::Socket &sock)
+{
+    if (g_nProxyType == kProxyTypeSocks5)
+        return TableLinkUp(sock);
+    return sock.State() == platform::sckConnected;
+}
+
+bool g_bAttempting = false;
+// A way out during an attempt's wait stopped the worker; it goes once the attempt returns, so
+// that it is never destroyed inside its own timer's handler.
+bool g_bUnloadAfterAttempt = false;
+
 // One tick of the attempt timer: connected (the worker goes), given up, or one more attempt.
 void CountTick(ReconnectForm &worker)
 {
     MainForm *form = g_MainForm;
     if (!form)
         return;
-    // An attempt through the proxy waits with the message loop running; no tick of this timer
-    // starts another one meanwhile.
-    static bool attempting = false;
-    if (attempting)
+    // An attempt through the proxy waits with the message loop running, and so does a way out;
+    // no tick of this timer starts another attempt meanwhile.
+    if (TableLeaveRunning())
         return;
+    if (g_bAttempting) {
+        // The tick still counts: the give-up comes at the 22nd tick however long attempts wait.
+        if (g_nReconnectTries < kReconnectMaxTries)
+            ++g_nReconnectTries;
+        return;
+    }
 
-    if (form->Winsock1->State() == platform::sckConnected) {
+    if (LinkBack(*form->Winsock1)) {
         worker.TimerCount->stop();
         form->frmReconnect.Unload();
         return;
@@ -100,9 +122,18 @@ void CountTick(ReconnectForm &worker)
     }
 
     ++g_nReconnectTries;
-    attempting = true;
+    // A handshake still waiting for the proxy's reply is this tick's attempt: a new one would
+    // only cut it short. It ends within its bound, in the tunnel or as a failed attempt.
+    if (ProxyHandshakeRunning())
+        return;
+    g_bAttempting = true;
     ReconnectServer(g_LoginBlock);
-    attempting = false;
+    g_bAttempting = false;
+    if (g_bUnloadAfterAttempt) {
+        g_bUnloadAfterAttempt = false;
+        if (g_MainForm)
+            g_MainForm->frmReconnect.Unload();
+    }
 }
 
 } // namespace
@@ -118,4 +149,19 @@ void ReconnectForm::TimerCount_Timer()
                 CountTick(*worker);
         },
         true);
+}
+
+void EndReconnectionOnLeave()
+{
+    g_bCanReconnect = false;
+    MainForm *form = g_MainForm;
+    ReconnectForm *worker = form ? form->frmReconnect.IfLoaded() : nullptr;
+    if (!worker || (!worker->TimerReconnect->isActive() && !worker->TimerCount->isActive()))
+        return;
+    worker->TimerReconnect->stop();
+    worker->TimerCount->stop();
+    if (g_bAttempting)
+        g_bUnloadAfterAttempt = true;
+    else
+        form->frmReconnect.Unload();
 }

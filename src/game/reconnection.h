@@ -17,3 +17,8 @@ inline const QString kReconnectGiveUpNotice = QStringLiteral("网络已断开,�
 // partial block of the broken link is dropped, so the new stream starts on a block boundary;
 // the login slot sends the block once connected. Through the proxy the handshake sends it.
 void ReconnectServer(InstructionBlock &block);
+
+// Every way out ends a reconnection under way: no attempt follows, none connects later and no
+// give-up notice comes; the lost link is only watched until the next login. A worker that has
+// given up stays loaded with its timers stopped, so that a later loss in this run starts none.
+void EndReconnectionOnLeave();

@@ -9,6 +9,7 @@
 #include "game/lobby_link.h"
 #include "game/scheduler_state.h"
 #include "game/seat_change_display.h"
+#include "game/table_link.h"
 #include "game/tick_sleep.h"
 #include "platform/socket.h"
 #include "platform/socket_port.h"
@@ -100,7 +101,7 @@ void LoadButtonPicture(int resIndex, QLabel *button)
 void SendSlot(MainForm &form)
 {
     if (Ticks(kSlotSend) >= 1 && On(kSlotSend)) {
-        SendQueuedBlock(*form.Winsock1); // disarms the slot when nothing whole is queued
+        SendQueuedBlockOnTableLink(*form.Winsock1); // disarms the slot when nothing is queued
         Ticks(kSlotSend) = 0;
     }
     if (Ticks(kSlotSend) >= 1)
@@ -132,8 +133,22 @@ void ReceiveSlot()
     if (Ticks(kSlotReceive) >= kPeriodReceive && On(kSlotReceive)) {
         SilenceWatchdog();
         if (ReceivedBlockWaiting()) {
-            if (TakeReceivedBlock() == TakeResult::Dispatch)
-                HandleInstruction(g_MsgIn);
+            // A held departure report goes before the ring's next block once the hold ends.
+            const bool released = !g_bHoldLeave && g_nHeldLeave > 0;
+            switch (TakeReceivedBlock()) {
+            case TakeResult::Dispatch:
+                if (released)
+                    HandleHeldInstruction(g_MsgIn);
+                else
+                    HandleInstruction(g_MsgIn);
+                break;
+            case TakeResult::Held:
+            case TakeResult::Discarded:
+                KeepReconnectTag(g_MsgIn);
+                break;
+            case TakeResult::None:
+                break;
+            }
             if (g_bInGame)
                 g_nSilenceTicks = 0;
         }
@@ -153,6 +168,7 @@ void LoginSlot(MainForm &form)
             if (g_LoginBlock[kInstrByte] == InstrReconnect)
                 SleepSeconds(0.01f);
             form.Winsock1->SendData(g_LoginBlock.data(), g_LoginBlock.Bytes.size());
+            NoteLoginSent(*form.Winsock1);
             Arm(kSlotLinkWatch);
             Disarm(kSlotLogin);
         }

@@ -3,6 +3,7 @@
 
 #include "game/command_line.h"
 #include "game/install_hooks.h"
+#include "game/leave_connection.h"
 #include "game/lobby_link.h"
 #include "game/proxy_handshake.h"
 #include "game/scheduler.h"
@@ -254,6 +255,9 @@ void MainForm::Form_Load()
         const QString why = QStringLiteral("cannot listen under the caption \"%1\" in the "
                                            "runtime folder %2: %3")
                                 .arg(windowTitle(), folder, listener_->ErrorString());
+        // The box waits with the message loop running: behind it the login slot would log in
+        // and the dispatcher play on for a client that is about to end.
+        StopTableConnection();
         platform::ShowMessageBox(LinkRefusal(folder), kWarningTitle);
         if (FindLobbyWindow()) // showing the table minimised it
             RestoreLobbyWindow();

@@ -1,9 +1,11 @@
 // The table window's procedure: the lobby's requests to the table. The close, leave and connect
 // requests change the table, so while a handler waits they run after it.
 #include "game/handler_guard.h"
+#include "game/leave_guard.h"
 #include "game/leave_table.h"
 #include "game/lobby_link.h"
 #include "game/proxy_handshake.h"
+#include "game/way_out_requests.h"
 #include "game/way_out_trace.h"
 #include "platform/socket.h"
 #include "platform/socket_port.h"
@@ -35,6 +37,7 @@ bool Connected()
 // clean-up.
 void LeaveForLobby()
 {
+    const TableLeaveScope leaving;
     if (Connected()) {
         g_TimerOn[kSlotLinkWatch] = false;
         g_TimerTicks[kSlotLinkWatch] = 0;
@@ -83,10 +86,15 @@ void ConnectRequest()
         g_TimerOn[kSlotLogin] = true;
         g_TimerTicks[kSlotLogin] = 0;
         break;
-    case kProxyTypeSocks5:
+    case kProxyTypeSocks5: {
         g_TimerOn[kSlotLogin] = false;
+        const TableWatch watch;
         ConnectViaProxy(sock); // waits for the proxy with the message loop running
+        // A way out during the wait has latched the start button for the next connection.
+        if (watch.Left())
+            return;
         break;
+    }
     default:
         break;
     }
@@ -109,14 +117,14 @@ std::uint32_t TableWndProc(const platform::WindowMessage &m)
         Query();
         return 0;
     case kLobbyCloseRequest:
-        RunOutsideHandlers(QStringLiteral("lobby close request"), &CloseRequest);
+        RunLobbyRequest(QStringLiteral("lobby close request"), &CloseRequest);
         return 0;
     case kLobbyLeaveRequest:
-        RunOutsideHandlers(QStringLiteral("lobby leave request"), &LeaveForLobby);
+        RunLobbyRequest(QStringLiteral("lobby leave request"), &LeaveForLobby);
         return 0;
     case kLobbyConnectRequest:
         TraceWhatOutlivesTheTable(QStringLiteral("connect"));
-        RunOutsideHandlers(QStringLiteral("lobby connect request"), &ConnectRequest);
+        RunLobbyRequest(QStringLiteral("lobby connect request"), &ConnectRequest);
         return 0;
     default:
         return g_lpPrevWndProc ? g_lpPrevWndProc(m) : 0;

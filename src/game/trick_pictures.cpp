@@ -2,6 +2,7 @@
 
 #include "state/data.h"
 #include "table/image_control.h"
+#include "table/last_trick_view.h"
 #include "table/main_form.h"
 
 #include <algorithm>
@@ -26,6 +27,9 @@ int EntriesInUse(const TrickRow &row)
 
 void HideTrickCards(MainForm &form, int p, const TrickRow &row)
 {
+    // The trick changes: a last-trick view on show ends first, or its end would bring the
+    // cards back.
+    EndLastTrickView(form);
     for (int k = 0; k < EntriesInUse(row); ++k) {
         if (ImageControl *card = form.CardPicture(p, row[std::size_t(k)]))
             card->hide();
@@ -36,6 +40,7 @@ void KeepAsPreviousPlay(MainForm &form, int p)
 {
     if (p < 0 || p > 3)
         return;
+    EndLastTrickView(form);
     TrickRow &now = g_TrickNow[std::size_t(p)];
     TrickRow &prev = g_TrickPrev[std::size_t(p)];
     HideTrickCards(form, p, prev);

@@ -1,8 +1,8 @@
 #include "platform/screen.h"
 
 #include <QGuiApplication>
+#include <QRect>
 #include <QScreen>
-#include <QSize>
 
 namespace platform {
 
@@ -13,8 +13,8 @@ ScreenSize PrimaryScreenSize()
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return {};
-    const QSize size = screen->size();
-    return {size.width(), size.height()};
+    const QRect geometry = screen->geometry();
+    return {geometry.width(), geometry.height(), geometry.x(), geometry.y()};
 }
 
 } // namespace platform

@@ -37,6 +37,8 @@ void Socket::Connect()
 {
     if (link_)
         Retire();
+    static std::uint32_t lastConnectionId = 0;
+    connectionId_ = ++lastConnectionId;
     failed_ = false;
     if (remotePort_ < 1 || remotePort_ > 65535) {
         failed_ = true;

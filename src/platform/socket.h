@@ -64,6 +64,10 @@ public:
 
     int State() const override;
 
+    // Each Connect() takes a new number, never used by another connection of any socket in this
+    // run, so a number kept from one connection tells it apart from any later one (0: none yet).
+    std::uint32_t ConnectionId() const { return connectionId_; }
+
     // Writes the bytes when connected and hands them to the system at once; does nothing
     // otherwise (callers test State() first, as the game code does).
     void SendData(const std::uint8_t *data, std::size_t size) override;
@@ -94,6 +98,7 @@ private:
 
     QString remoteHost_;
     int remotePort_ = 0;
+    std::uint32_t connectionId_ = 0;
     std::shared_ptr<GuardedObject> link_;
     QTcpSocket *Sock() const;
     bool peerClosed_ = false;

@@ -86,6 +86,12 @@ bool WebPane::IsWebAddress(const QUrl &url)
            !url.host().isEmpty();
 }
 
+void WebPane::SetTransferTimeout(int milliseconds)
+{
+    if (milliseconds >= 1)
+        transferTimeout_ = milliseconds;
+}
+
 void WebPane::Navigate(const QString &address)
 {
     if (reply_) {
@@ -105,6 +111,8 @@ void WebPane::Navigate(const QString &address)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
+    // A page server that never answers fails the navigation instead of leaving a blank pane.
+    request.setTransferTimeout(transferTimeout_);
     QNetworkReply *reply = network_->get(request);
     reply_ = reply;
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {

@@ -1,10 +1,13 @@
 #include "table/dialog_support.h"
 
+#include "platform/screen.h"
 #include "table/main_form.h"
 
 #include <QLabel>
+#include <QPoint>
 #include <QRect>
 #include <QWidget>
+#include <QWindow>
 
 void MakeDialogWindow(QWidget *dialog, const QString &caption)
 {
@@ -22,6 +25,12 @@ void CenterOverTable(QWidget *dialog)
                  (t.height() - dialog->height()) / 2 + t.top());
 }
 
+QPoint ScreenCorner()
+{
+    const platform::ScreenSize screen = platform::PrimaryScreenSize();
+    return {screen.x, screen.y};
+}
+
 void MakeTopmost(QWidget *dialog)
 {
     if (dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
@@ -30,6 +39,18 @@ void MakeTopmost(QWidget *dialog)
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (visible)
         dialog->show();
+}
+
+void KeepAboveTable(QWidget *dialog)
+{
+    MainForm *table = g_MainForm;
+    if (!table)
+        return;
+    table->winId(); // both native windows exist from here on
+    dialog->winId();
+    QWindow *own = dialog->windowHandle();
+    if (own && own->transientParent() != table->windowHandle())
+        own->setTransientParent(table->windowHandle());
 }
 
 QLabel *NewPlainLabel(QWidget *parent, const QString &name, const QString &text)

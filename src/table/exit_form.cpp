@@ -5,6 +5,7 @@
 #include "table/picture_ids.h"
 #include "table/picture_loader.h"
 
+#include <QKeyEvent>
 #include <QString>
 
 ExitForm::ExitForm(QWidget *owner) : QWidget(owner)
@@ -48,4 +49,13 @@ void ExitForm::pbCancel_Click()
 void ExitForm::pbCloseMe_Click()
 {
     emit LeaveChosen();
+}
+
+void ExitForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -4,6 +4,7 @@
 // on it.
 #include "table/image_control.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QWidget>
 
@@ -26,4 +27,8 @@ public:
 signals:
     void LeaveChosen(); // pbCloseMe
     void StayChosen();  // pbCancel
+
+protected:
+    // Esc closes the dialog again when it has the focus, as Esc on the table does.
+    void keyPressEvent(QKeyEvent *event) override;
 };

@@ -5,6 +5,7 @@
 #include "table/score_record.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QString>
 
@@ -154,8 +155,10 @@ void HeroForm::Grade_DblClick(int index)
 
 bool HeroForm::eventFilter(QObject *watched, QEvent *event)
 {
-    // The first click of a double click has already selected its line.
-    if (event->type() == QEvent::MouseButtonDblClick) {
+    // The first click of a double click has already selected its line. Only the left button
+    // opens a game.
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == Num->viewport())
             Num_DblClick();
         for (int p = 0; p < 4; ++p)

@@ -130,7 +130,7 @@ void LayoutPlayArea()
     f.Sysmsg[1]->show();
 
     // 12.
-    SetFontSize(&f, 10);
+    SetWindowOwnFontSize(&f, 10);
 
     // 13.
     f.Chat->show();
@@ -139,6 +139,8 @@ void LayoutPlayArea()
 
     // 14. The web pane in its frame.
     SizeDesign(f.Bird, 82, 80);
+    // The frame's picture fills it at every scale; on the small table it would be cut off.
+    f.Bird->SetStretch(true);
     PlaceDesign(f.Bird, 936, 680);
     f.Bird->show();
     f.Bird->raise();

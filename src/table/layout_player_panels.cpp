@@ -94,6 +94,11 @@ void LayoutPlayerPanels()
     }
 
     PlaceDesign(f.Location, 760, 668);
+    // The caption is centred in its label: on the small table the label is made as much lower
+    // as keeps its centre at the design's centre scaled, or the caption sits low against the
+    // bottom of the strip's field.
+    if (SmallScreen())
+        SetHeight(f.Location, 2 * (Y(668 + 25 / 2.0f) - float(f.Location->y())));
     f.Location->raise();
 
     PlaceDesign(f.imgword1, 640, 659);

@@ -67,6 +67,21 @@ inline void SetFontSize(QWidget *w, double points)
     w->setFont(font);
 }
 
+// The window's own font size, which its controls do not take on: in Qt a window's font passes
+// to every child without a font of its own, so each child keeps the font it has now.
+inline void SetWindowOwnFontSize(QWidget *window, double points)
+{
+    for (QObject *child : window->children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (w && !w->isWindow() && !w->testAttribute(Qt::WA_SetFont)) {
+            QFont own = w->font();
+            own.setPointSizeF(own.pointSizeF()); // marks the size as the child's own
+            w->setFont(own);
+        }
+    }
+    SetFontSize(window, points);
+}
+
 inline const QString kGifType = QStringLiteral("GIF");
 
 } // namespace layout

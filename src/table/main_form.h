@@ -31,6 +31,7 @@
 #include "table/table_state.h"
 #include "table/talk_form.h"
 #include "table/vos_set_form.h"
+#include "table/window_drag.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -88,8 +89,8 @@ public:
     // text of more than 10 characters.
     void ShowTableText(const QString &text);
 
-    // Sizes the window and the table surface for a screen of that size and sets the scale
-    // factors (start-up steps 5 to 8).
+    // Sizes the window and the table surface for a screen of that size, places the window at
+    // that screen's top left corner and sets the scale factors (start-up steps 5 to 8).
     void SizeForScreen(const platform::ScreenSize &screen);
 
     // --- The socket and the timers ---
@@ -391,9 +392,8 @@ private:
 
     platform::WindowListener *listener_ = nullptr;
     ShownState shownState_ = ShownState::Hidden;
-    // The drag strip moves the window itself where the platform has no system move.
-    bool dragging_ = false;
-    QPoint dragOffset_;
+    // The drag strip's drag of the window.
+    WindowDrag drag_;
 };
 
 // The one reference to the table window; null before it is created and after it is gone.

@@ -35,7 +35,9 @@ void MainForm::ShowTableText(const QString &text)
 void MainForm::SizeForScreen(const platform::ScreenSize &screen)
 {
     const WindowFit fit = FitWindowToScreen(screen.width, screen.height);
-    setGeometry(fit.window);
+    // At the primary screen's own corner, which is the virtual desktop's origin only when no
+    // screen lies left of or above it.
+    setGeometry(fit.window.translated(screen.x, screen.y));
     Pic1->setGeometry(fit.pic1);
     if (fit.frameTop)
         DrawSkin();

@@ -5,6 +5,7 @@
 #include "state/data.h"
 #include "state/seats.h"
 #include "state/trick_state.h"
+#include "table/hand_leftovers.h"
 #include "table/image_control.h"
 #include "table/layout_units.h"
 #include "table/main_form.h"
@@ -138,4 +139,6 @@ void ResetTable()
     f.lbwealth->setText(QStringLiteral("1"));
     f.lbwealth->hide();
     f.Imgwealth->hide();
+
+    ClearHandLeftovers(f);
 }

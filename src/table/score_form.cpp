@@ -4,7 +4,6 @@
 
 #include <QMouseEvent>
 #include <QString>
-#include <QWindow>
 
 namespace {
 constexpr int kBoardColumnWidth = 150;
@@ -56,31 +55,20 @@ void ScoreForm::Form_Load()
     CenterOverTable(this);
 }
 
-void ScoreForm::Form_MouseDown(int button)
-{
-    if (button != Qt::LeftButton)
-        return;
-    QWindow *window = windowHandle();
-    dragging_ = !(window && window->startSystemMove());
-}
-
 void ScoreForm::mousePressEvent(QMouseEvent *event)
 {
-    dragOffset_ = event->globalPosition().toPoint() - pos();
-    Form_MouseDown(int(event->button()));
+    drag_.Press(*this, *event);
     QWidget::mousePressEvent(event);
 }
 
 void ScoreForm::mouseMoveEvent(QMouseEvent *event)
 {
-    if (dragging_ && (event->buttons() & Qt::LeftButton))
-        move(event->globalPosition().toPoint() - dragOffset_);
+    drag_.Move(*this, *event);
     QWidget::mouseMoveEvent(event);
 }
 
 void ScoreForm::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        dragging_ = false;
+    drag_.Release(*event);
     QWidget::mouseReleaseEvent(event);
 }

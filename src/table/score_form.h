@@ -2,11 +2,11 @@
 // The score board "战绩板": the result of one game, two lists per screen position. It is dragged
 // by any point of its background with the left button. Closing it only hides it.
 #include "table/image_control.h"
+#include "table/window_drag.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPoint>
 #include <QWidget>
 
 #include <array>
@@ -18,8 +18,6 @@ class ScoreForm : public QWidget
 public:
     explicit ScoreForm(QWidget *owner);
     void Form_Load();
-    // A press on the background (a Qt::MouseButton): the left button starts a drag.
-    void Form_MouseDown(int button);
 
     std::array<ImageControl *, 4> Tou{};
     std::array<QLabel *, 4> ID{};
@@ -32,7 +30,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    // The platform has no system move (offscreen): the board follows the mouse itself.
-    bool dragging_ = false;
-    QPoint dragOffset_;
+    // A press on the background with the left button, then a move, drags the board.
+    WindowDrag drag_;
 };

@@ -75,6 +75,7 @@ int SelectForm::ShownReadings() const
 void SelectForm::Form_Load()
 {
     MakeTopmost(this);
+    KeepAboveTable(this);
     CenterOverTable(this);
     for (int i = 1; i < kRows; ++i) {
         ImageControl *row = lbSelect[std::size_t(i)];

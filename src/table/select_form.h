@@ -1,8 +1,9 @@
 #pragma once
 // The reading chooser: when the raised cards read as more than one play, it lists the readings
 // as rows of rank texts, four to a page (the second page holds five), and reports the row the
-// player clicks. It has no parent window, so it stays usable while the table window is
-// disabled. What acts on the game leaves it as ReadingClicked and CancelClicked.
+// player clicks. It has no parent widget, so it stays usable while the table window is disabled,
+// and the table window is its transient parent, so it stays above it. What acts on the game
+// leaves it as ReadingClicked and CancelClicked.
 #include "rules/cards.h"
 #include "table/image_control.h"
 

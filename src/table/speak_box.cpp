@@ -48,6 +48,33 @@ const std::array<BubbleShape, 4> kShapes{{
     {{208, 104}, {1, 1, 180, 101}, {{{180, 32}, {180, 62}, {206, 78}}}, {Px(270), Px(470)}},
 }};
 
+// The phrase keeps clear of the body's rounded edge by this much.
+constexpr int kPhraseMargin = 5;
+// A phrase too long for its bubble at the design's 10 points is drawn smaller, down to this.
+constexpr double kPhraseMinPoints = 7.0;
+
+// Where the phrase is drawn: from the label's place in the design to the body's inner edge, so
+// that no line of it lies outside the bubble's shape.
+QRect PhraseArea(const BubbleShape &shape)
+{
+    const QRect inner =
+        shape.body.adjusted(kPhraseMargin, kPhraseMargin, -kPhraseMargin, -kPhraseMargin);
+    return QRect(shape.label, inner.bottomRight()).intersected(inner);
+}
+
+// The largest size from the design's 10 points down that shows the whole phrase in the label.
+void FitPhrase(QLabel *label)
+{
+    QFont font = label->font();
+    double points = 10.0;
+    for (;; points -= 0.5) {
+        font.setPointSizeF(points);
+        label->setFont(font);
+        if (points <= kPhraseMinPoints || label->heightForWidth(label->width()) <= label->height())
+            break;
+    }
+}
+
 QString TagOf(int seat)
 {
     return QString::number(seat) + QStringLiteral("speak");
@@ -117,6 +144,7 @@ void SpeakBoxForm::showMe(int seat, const QString &phrase, int newPerc, int newF
     fadeOut = newFadeOut;
     showTime = newShowTime;
     labPhrase->setText(phrase);
+    FitPhrase(labPhrase);
     tmrFadeIn->start();
     level = 0;
 }
@@ -133,8 +161,15 @@ void SpeakBoxForm::tmrFadeIn_Timer()
             tmrFadeIn->stop();
             labPhrase->clear();
             move(-2 * width(), y());
+            // A window manager keeps part of a window on the screen wherever it is moved.
+            hide();
         }
     }
+}
+
+QRect SpeakBoxBody(int seat)
+{
+    return kShapes[std::size_t(seat & 3)].body;
 }
 
 QImage SpeakBoxPicture(int seat)
@@ -226,10 +261,7 @@ void ShowSpeakBox(int seat)
             return;            // another window holds this position's tag
         box = fresh.release(); // owned by the table window from here on
         box->labPhrase->setText(QStringLiteral("  "));
-        const BubbleShape &shape = kShapes[std::size_t(seat)];
-        box->labPhrase->setGeometry(shape.label.x(), shape.label.y(),
-                                    shape.size.width() - 2 * shape.label.x(),
-                                    shape.size.height() - shape.label.y() - 8);
+        box->labPhrase->setGeometry(PhraseArea(kShapes[std::size_t(seat)]));
         const QPoint parked =
             seat <= 1
                 ? QPoint(-box->width(), table->y() + int(Px(seat == 0 ? 8550 : 3000) * g_sngScaleY))
@@ -247,9 +279,10 @@ void SayInSpeakBox(int seat, const QString &phrase)
 {
     ShowSpeakBox(seat);
     if (SpeakBoxForm *box = FindSpeakBox(seat)) {
-        box->show();
+        // Placed before it is shown, so a bubble that was parked never shows where it was.
         box->showMe(seat, phrase, SpeakBoxForm::kPerc, SpeakBoxForm::kFadeIn,
                     SpeakBoxForm::kFadeOut, SpeakBoxForm::kShowTime);
+        box->show();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QRect>
 #include <QRegion>
 #include <QString>
 #include <QTimer>
@@ -60,6 +61,9 @@ private:
     QImage picture_;
     int alpha_ = 255;
 };
+
+// The body of a position's bubble (its rounded rectangle, without the tail) in the window.
+QRect SpeakBoxBody(int seat);
 
 // The bubble picture of a screen position (174 x 92, 198 x 92, 208 x 104, 208 x 104) on a key
 // colour that its top left pixel carries.

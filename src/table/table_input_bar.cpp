@@ -11,6 +11,8 @@
 #include "table/talk_form.h"
 #include "table/vos_set_form.h"
 
+#include <QPoint>
+
 #include <cstdint>
 
 namespace {
@@ -35,7 +37,7 @@ void MainForm::Lbchat_Click()
     talk->show();
     MakeTopmost(talk);
     if (g_sngScaleY < 1.0f)
-        talk->move(int(width() * 0.22), int(height() * 0.6));
+        talk->move(ScreenCorner() + QPoint(int(width() * 0.22), int(height() * 0.6)));
     else
         talk->move(int(x() + width() * 0.3), int(y() + height() * 0.66));
 }
@@ -65,8 +67,8 @@ void MainForm::AnNiu_Click(int Index)
     case kButtonSettings:
         if (!HideShown(VosSet)) {
             VosSetForm *settings = VosSet.Load();
-            settings->move(int(width() - settings->width() * 1.1),
-                           int(height() - settings->height() * 1.35));
+            settings->move(ScreenCorner() + QPoint(int(width() - settings->width() * 1.1),
+                                                   int(height() - settings->height() * 1.35)));
             settings->show();
         }
         break;

@@ -9,6 +9,8 @@
 #include "table/table_state.h"
 #include "table/talk_form.h"
 
+#include <QPoint>
+
 namespace {
 
 template<class Form> void HideIfLoaded(FormRef<Form> &form)
@@ -70,8 +72,9 @@ void MainForm::Pic1_KeyDown(int keyCode, int /*shift*/)
         TalkForm *talk = Talk.Load();
         talk->show();
         MakeTopmost(talk);
-        // Placed in the window's own measures, without its position on the screen.
-        talk->move(int(width() * 0.3), int(height() * 0.66));
+        // Placed in the window's own measures, without its position on the screen (from the
+        // screen's corner).
+        talk->move(ScreenCorner() + QPoint(int(width() * 0.3), int(height() * 0.66)));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "table/table_state.h"
 
 #include <QKeyEvent>
+#include <QPoint>
 
 TalkForm::TalkForm(QWidget *owner) : QWidget(owner)
 {
@@ -25,7 +26,7 @@ TalkForm::TalkForm(QWidget *owner) : QWidget(owner)
 void TalkForm::Form_Load()
 {
     if (const MainForm *table = g_MainForm)
-        move(int(table->width() * 0.3), int(table->height() * 0.66));
+        move(ScreenCorner() + QPoint(int(table->width() * 0.3), int(table->height() * 0.66)));
 }
 
 void TalkForm::Label1_Click()

@@ -14,7 +14,6 @@
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
-#include <QWindow>
 
 #include <cstddef>
 #include <initializer_list>
@@ -118,15 +117,17 @@ void MainForm::ImgClose_MouseMove(int index)
     m_bCaptionRest = false;
 }
 
-void MainForm::ImgClose_MouseDown(int index, int button)
+void MainForm::ImgClose_MouseDown(int index, int /*button*/)
 {
-    if (index == 0 && button == Qt::LeftButton)
+    // Any button presses the picture in and lets it out again.
+    if (index == 0)
         ImgClose[0]->setPixmap(ImgClose[3]->pixmap());
 }
 
-void MainForm::ImgClose_MouseUp(int index, int button)
+void MainForm::ImgClose_MouseUp(int index, int /*button*/)
 {
-    if (index == 0 && button == Qt::LeftButton)
+    // Any button presses the picture in and lets it out again.
+    if (index == 0)
         ImgClose[0]->setPixmap(ImgClose[2]->pixmap());
 }
 
@@ -144,15 +145,17 @@ void MainForm::ImgMin_MouseMove(int index)
     m_bCaptionRest = false;
 }
 
-void MainForm::ImgMin_MouseDown(int index, int button)
+void MainForm::ImgMin_MouseDown(int index, int /*button*/)
 {
-    if (index == 0 && button == Qt::LeftButton)
+    // Any button presses the picture in and lets it out again.
+    if (index == 0)
         ImgMin[0]->setPixmap(ImgMin[3]->pixmap());
 }
 
-void MainForm::ImgMin_MouseUp(int index, int button)
+void MainForm::ImgMin_MouseUp(int index, int /*button*/)
 {
-    if (index == 0 && button == Qt::LeftButton)
+    // Any button presses the picture in and lets it out again.
+    if (index == 0)
         ImgMin[0]->setPixmap(ImgMin[2]->pixmap());
 }
 
@@ -198,10 +201,6 @@ void MainForm::LbMove_MouseDown(int button)
     if (QWidget *phrases = huifu.IfLoaded())
         phrases->hide();
     LbMove->setCursor(Qt::SizeAllCursor);
-    // The system moves the window with the mouse until the button is released; a platform
-    // without a system move (offscreen) gets the same from the strip's own mouse moves.
-    QWindow *window = windowHandle();
-    dragging_ = !(window && window->startSystemMove());
 }
 
 void MainForm::mouseMoveEvent(QMouseEvent *event)
@@ -216,20 +215,18 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto *mouse = static_cast<QMouseEvent *>(event);
-            dragOffset_ = mouse->globalPosition().toPoint() - pos();
+            drag_.Press(*this, *mouse);
             LbMove_MouseDown(int(mouse->button()));
             return true;
         }
         case QEvent::MouseMove: {
             auto *mouse = static_cast<QMouseEvent *>(event);
-            if (dragging_ && mouse->buttons().testFlag(Qt::LeftButton))
-                move(mouse->globalPosition().toPoint() - dragOffset_);
-            else
+            if (!drag_.Move(*this, *mouse))
                 LbMove_MouseMove();
             return true;
         }
         case QEvent::MouseButtonRelease:
-            dragging_ = false;
+            drag_.Release(*static_cast<QMouseEvent *>(event));
             return true;
         default:
             break;

@@ -4,6 +4,7 @@
 #include "platform/web_pane.h"
 #include "state/data.h"
 #include "table/image_control.h"
+#include "table/last_trick_view.h"
 #include "table/main_form.h"
 #include "table/table_state.h"
 
@@ -14,7 +15,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -24,25 +24,12 @@ constexpr int kTurnClock = 276;
 constexpr int kAlarmLight = 277;
 // The flying card's step per tick, in pixels of the surface, at every scale.
 constexpr int kCardStep = 75;
-constexpr int kTrickCount = 17; // element [p][17] of a trick table: the count
 constexpr int kCardPictures = 17;
 
 QByteArray GifResourceBytes(int id)
 {
     QFile resource(QStringLiteral(":/pictures/%1.gif").arg(id));
     return resource.open(QIODevice::ReadOnly) ? resource.readAll() : QByteArray();
-}
-
-// The picture indexes of a trick table's row that name a card picture: a count outside 0..17
-// or an index outside 0..16 (a table filled from a bad report) is skipped, never used.
-template<typename Row, typename Visit> void ForEachCard(const Row &row, Visit visit)
-{
-    const int count = std::clamp<int>(row[kTrickCount], 0, kTrickCount);
-    for (int i = 0; i < count; ++i) {
-        const int picture = row[std::size_t(i)];
-        if (picture >= 0 && picture < kCardPictures)
-            visit(picture);
-    }
 }
 
 } // namespace
@@ -117,20 +104,7 @@ void MainForm::trmMovePai_Timer()
 
 void MainForm::Timerformer_Timer()
 {
-    Timerformer->stop();
-    for (int p = 0; p < 4; ++p) {
-        ForEachCard(g_TrickPrev[std::size_t(p)], [&](int picture) {
-            if (ImageControl *card = CardPicture(p, picture))
-                card->hide();
-        });
-        ForEachCard(g_TrickNow[std::size_t(p)], [&](int picture) {
-            if (ImageControl *card = CardPicture(p, picture)) {
-                card->show();
-                card->raise();
-            }
-        });
-    }
-    g_bLastTrickOK = true;
+    EndLastTrickView(*this);
 }
 
 void MainForm::TimerChat_Timer()

@@ -4,12 +4,16 @@
 #include "gif_test_bytes.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QHostAddress>
+#include <QIODevice>
 #include <QSignalSpy>
 #include <QSize>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -176,11 +180,83 @@ TEST(RemoteLoad, FailuresRaiseRemoteLoadFailureOnce)
         ucAniGIF w;
         Spies spy(w);
         w.LoadAnimatedGIF_Remote(url);
-        ASSERT_TRUE(spy.failure.wait(10000));
+        if (spy.failure.isEmpty()) {
+            ASSERT_TRUE(spy.failure.wait(10000));
+        }
         EXPECT_FALSE(spy.failure.wait(100));
         EXPECT_EQ(spy.failure.count(), 1);
         EXPECT_EQ(spy.complete.count(), 0);
         EXPECT_EQ(w.FrameCount(), 0);
+    }
+}
+
+// Addresses that are not on the web are never read, though each names a GIF that is there.
+TEST(RemoteLoad, OnlyWebAddressesAreFetched)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("local.gif"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(Picture()), Picture().size());
+    file.close();
+    const QString fileUrl = QUrl::fromLocalFile(path).toString();
+    HttpServer http;
+    http.Serve("/away", "302 Found", QByteArray(), "Location: " + fileUrl.toUtf8() + "\r\n");
+
+    const std::pair<const char *, QString> cases[] = {
+        {"file address", fileUrl},
+        {"bare path", path},
+        {"data address",
+         QStringLiteral("data:image/gif;base64,") + QString::fromLatin1(Picture().toBase64())},
+        {"resource", QStringLiteral("qrc:/local.gif")},
+        {"no host", QStringLiteral("http:///local.gif")},
+        {"redirect to a file", http.Url("/away")},
+    };
+    for (const auto &[name, url] : cases) {
+        SCOPED_TRACE(name);
+        ucAniGIF w;
+        Spies spy(w);
+        w.LoadAnimatedGIF_Remote(url);
+        if (spy.failure.isEmpty()) {
+            ASSERT_TRUE(spy.failure.wait(10000));
+        }
+        EXPECT_FALSE(spy.complete.wait(100));
+        EXPECT_EQ(spy.failure.count(), 1);
+        EXPECT_EQ(w.FrameCount(), 0);
+    }
+}
+
+TEST(RemoteLoad, StalledDownloadEndsInFailureAfterTheTimeOut)
+{
+    HttpServer http;
+    const QByteArray gif = Picture();
+    // The headers and the first bytes, then nothing, with the connection kept open.
+    http.Serve("/stall", "200 OK", gif.left(20),
+               "Content-Length: " + QByteArray::number(gif.size()) + "\r\n", false);
+    http.Serve("/anim.gif", "200 OK", gif);
+    {
+        ucAniGIF w;
+        EXPECT_EQ(w.RemoteTimeout(), 30000);
+        w.SetRemoteTimeout(0);
+        EXPECT_EQ(w.RemoteTimeout(), 30000) << "a download always has a time limit";
+        w.SetRemoteTimeout(200);
+        EXPECT_EQ(w.RemoteTimeout(), 200);
+        Spies spy(w);
+        w.LoadAnimatedGIF_Remote(http.Url("/stall"));
+        EXPECT_TRUE(spy.failure.wait(10000));
+        EXPECT_EQ(spy.failure.count(), 1);
+        EXPECT_EQ(spy.complete.count(), 0);
+    }
+    {
+        SCOPED_TRACE("a server that answers in time");
+        ucAniGIF w;
+        w.SetRemoteTimeout(5000);
+        Spies spy(w);
+        w.LoadAnimatedGIF_Remote(http.Url("/anim.gif"));
+        ASSERT_TRUE(spy.complete.wait(10000));
+        EXPECT_EQ(w.FrameCount(), 2);
+        EXPECT_EQ(spy.failure.count(), 0);
     }
 }
 

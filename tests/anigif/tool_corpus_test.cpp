@@ -1,8 +1,10 @@
 // The control against independent GIF tools, on a corpus the tools make at test time: the frame
 // table against giftext and gifsicle, the decoded indices against gifbuild's dump, the composed
-// frames at stretch 4 against ImageMagick's -coalesce, and mirroring against -flop and -flip.
+// frames at stretch 4 against ImageMagick's -coalesce, and mirroring against -flop and -flip;
+// and pictures of every disposal, each frame painted twice, against -coalesce.
 #include "anigif/uc_ani_gif.h"
 
+#include "anigif/canvas.h"
 #include "anigif/gif_document.h"
 #include "anigif/gif_reader.h"
 #include "anigif_pipeline.h"
@@ -14,10 +16,12 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QIODevice>
 #include <QImage>
 #include <QPoint>
 #include <QRegion>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -28,6 +32,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -232,6 +237,139 @@ TEST_P(ToolCorpus, MirroredFramesMatchConvertFlopAndFlip)
                     flopped.end());
     SCOPED_TRACE("horizontal from the middle");
     ExpectSamePictures(switched, expected);
+}
+
+// The pieces of the disposal pictures, drawn by ImageMagick once: a 24 x 16 picture that runs
+// from blue at the left to red and has a black stripe at its right, and below it three 8 x 6 blocks
+// (lime, blue, white) whose right three columns are black. Black becomes the transparent colour
+// where asked.
+bool MakeDisposalPieces(const QString &dir)
+{
+    const giftest::ToolResult r = RunTool(
+        "convert",
+        QStringLiteral("( -size 16x16 gradient:red-blue -rotate 90 -size 8x16 xc:black +append ) "
+                       "( ( -size 5x6 xc:lime -size 3x6 xc:black +append ) "
+                       "( -size 5x6 xc:blue -size 3x6 xc:black +append ) "
+                       "( -size 5x6 xc:white -size 3x6 xc:black +append ) +append ) "
+                       "-append pieces.gif")
+            .split(' '),
+        dir);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    return r.ok;
+}
+
+// gifsicle puts four frames together from the pieces: frame 1 covers the picture, frames 2 to 4
+// are smaller and overlap, each with the disposal given.
+QStringList DisposalPicture(const char *firstDisposal, const char *restDisposal, bool transparent,
+                            const QString &out)
+{
+    const QString clear =
+        transparent ? QStringLiteral("--transparent=#000000") : QStringLiteral("--no-transparent");
+    QStringList a{"--logical-screen=24x16", "--loopcount=forever", "--delay=10"};
+    a << QStringLiteral("--disposal=%1").arg(firstDisposal) << "--crop=0,0+24x16"
+      << "--position=0,0" << clear << "pieces.gif";
+    const struct
+    {
+        const char *piece, *at;
+    } frames[] = {{"0,16+8x6", "3,2"}, {"8,16+8x6", "7,5"}, {"16,16+8x6", "12,8"}};
+    for (const auto &f : frames)
+        a << QStringLiteral("--disposal=%1").arg(restDisposal)
+          << QStringLiteral("--crop=%1").arg(f.piece) << QStringLiteral("--position=%1").arg(f.at)
+          << clear << "pieces.gif";
+    return a << "-o" << out;
+}
+// Every frame painted twice in a row (as any expose paints it again) at Stretch 4.
+std::vector<QImage> ControlFramesPaintedTwice(ucAniGIF &w, const QByteArray &gif)
+{
+    w.setAutoFillBackground(false);
+    w.SetStretch(4);
+    w.SetDelayAnimation(0);
+    std::vector<QImage> paints;
+    if (!w.LoadAnimatedGIF_Array(gif))
+        return paints;
+    for (int k = 1; k <= w.FrameCount(); ++k) {
+        if (k > 1)
+            w.SetAction(3);
+        for (int paint = 0; paint < 2; ++paint) {
+            QImage img(w.size(), QImage::Format_ARGB32);
+            img.fill(0);
+            w.render(&img, QPoint(), QRegion(), QWidget::RenderFlags());
+            paints.push_back(img);
+        }
+    }
+    return paints;
+}
+
+TEST(ToolDisposals, EveryFramePaintedTwiceMatchesConvertCoalesce)
+{
+    enum Kind { Alone, Canvas, CanvasWithMask };
+    // gifsicle's names: none is disposal 0, asis 1, background 2, previous 3.
+    const struct
+    {
+        const char *first, *rest;
+        bool transparent;
+        Kind kind;
+    } cases[] = {
+        {"asis", "none", false, Canvas},
+        {"asis", "asis", false, Canvas},
+        {"asis", "background", false, CanvasWithMask},
+        {"asis", "previous", false, CanvasWithMask},
+        {"asis", "none", true, CanvasWithMask},
+        {"asis", "asis", true, CanvasWithMask},
+        {"asis", "background", true, CanvasWithMask},
+        {"asis", "previous", true, CanvasWithMask},
+        {"background", "asis", true, CanvasWithMask},
+        {"background", "background", false, Alone},
+        {"background", "background", true, Alone},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(MakeDisposalPieces(dir.path()));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "first " << c.first << ", then " << c.rest
+                                        << (c.transparent ? ", transparent" : ", opaque"));
+        const QString gif = QDir(dir.path()).filePath("disposals.gif");
+        const giftest::ToolResult made =
+            RunTool("gifsicle", DisposalPicture(c.first, c.rest, c.transparent, gif), dir.path());
+        ASSERT_TRUE(made.ok) << made.error.toStdString();
+        QString error;
+        const auto theirs = ConvertCoalesce(gif, {}, dir.path(), &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_EQ(theirs.size(), 4u);
+
+        QFile file(gif);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray paintsSource = file.readAll();
+        ucAniGIF w;
+        const auto paints = ControlFramesPaintedTwice(w, paintsSource);
+        const anigif::Canvas &canvas = w.DocumentForTesting().Composition;
+        EXPECT_EQ(canvas.IsNull(), c.kind == Alone);
+        EXPECT_EQ(canvas.HasMask(), c.kind == CanvasWithMask);
+        ASSERT_EQ(paints.size(), 2 * theirs.size());
+        std::vector<QImage> first, second;
+        for (std::size_t k = 0; k < paints.size(); k += 2) {
+            first.push_back(paints[k]);
+            second.push_back(paints[k + 1]);
+        }
+        {
+            SCOPED_TRACE("first paint");
+            ExpectSamePictures(first, theirs);
+        }
+        {
+            SCOPED_TRACE("second paint");
+            ExpectSamePictures(second, theirs);
+        }
+        // Mirrored on frame 3, while frame 2's disposal is still to come: it comes mirrored.
+        if (c.kind == Alone || std::string_view(c.rest) == "none" ||
+            std::string_view(c.rest) == "asis")
+            continue;
+        const auto flopped = ConvertCoalesce(gif, {"-flop"}, dir.path(), &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_EQ(flopped.size(), 4u);
+        SCOPED_TRACE("mirrored from frame 3");
+        ExpectSamePictures(ControlFrames(paintsSource, 0, 3),
+                           {theirs[0], theirs[1], flopped[2], flopped[3]});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ToolCorpus, testing::ValuesIn(giftest::CorpusNames()),

@@ -281,6 +281,58 @@ TEST_F(Control, FiniteLoopsEndEmptyWithLoopsEnded)
     }
 }
 
+TEST_F(Control, EveryLoadCountsItsLoopsFromZero)
+{
+    QTemporaryDir dir;
+    const auto fromFile = [&dir](ucAniGIF &c, const QByteArray &gif) {
+        const QString path = dir.filePath(QStringLiteral("next.gif"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(gif) != gif.size())
+            return false;
+        f.close();
+        return c.LoadAnimatedGIF_File(path);
+    };
+    const auto fromPicture = [](ucAniGIF &c, const QByteArray &gif) {
+        c.SetAnimatedGIF(
+            anigif::LoadPictureFromBytes({reinterpret_cast<const std::uint8_t *>(gif.constData()),
+                                          static_cast<std::size_t>(gif.size())},
+                                         static_cast<std::size_t>(gif.size())));
+        return c.FrameCount() > 0;
+    };
+    const auto fromBytes = [](ucAniGIF &c, const QByteArray &gif) {
+        return c.LoadAnimatedGIF_Array(gif);
+    };
+    const struct
+    {
+        const char *load;
+        std::function<bool(ucAniGIF &, const QByteArray &)> run;
+        int loops;
+    } cases[] = {
+        {"bytes", fromBytes, 3}, {"bytes", fromBytes, 1},     {"file", fromFile, 3},
+        {"file", fromFile, 1},   {"picture", fromPicture, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.load << ", " << c.loops << " loops");
+        ucAniGIF control;
+        control.SetDelayAnimation(0);
+        ASSERT_TRUE(control.LoadAnimatedGIF_Array(ThreeFrames(3)));
+        for (int i = 0; i < 6; ++i)
+            control.FireTimerForTesting();
+        ASSERT_EQ(control.LoopsRemaining(), 1) << "two of three loops run";
+
+        ASSERT_TRUE(c.run(control, ThreeFrames(c.loops)));
+        EXPECT_EQ(control.LoopsRemaining(), c.loops);
+        QSignalSpy ended(&control, &ucAniGIF::LoopsEnded);
+        int ticks = 0;
+        while (control.TimerIntervalForTesting() >= 0 && ticks < 20) {
+            control.FireTimerForTesting();
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, 3 * c.loops) << "every loop of the new picture is shown";
+        EXPECT_EQ(ended.count(), 1);
+    }
+}
+
 TEST_F(Control, EndlessLoopsNeverEnd)
 {
     w.SetDelayAnimation(0);

@@ -209,5 +209,29 @@ INSTANTIATE_TEST_SUITE_P(
                                 QStringLiteral("验证错误，请重新在大厅就座后进入游戏！")}),
     [](const testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
 
+// A window that cannot listen for the lobby refuses to run on. Its refusal box waits for the
+// player's OK (with the trace off, as for a player); behind it nothing reaches the server: the
+// start-up has already connected, and the client closes that connection before the box.
+using ListenRefusalTest = AppTest;
+
+TEST_F(ListenRefusalTest, NothingReachesTheServerWhileTheRefusalWaits)
+{
+    peers::TestLobby other(runtimeDir);
+    ASSERT_TRUE(other.Listen(kTableCaption));
+    server.SetAcceptLogin(true);
+    PlayerLine line;
+    line.serverPort = server.Port();
+    StartClient(line.Text(), {{QStringLiteral("MORVASK_TRACE"), QString()}});
+    ASSERT_TRUE(server.WaitForConnections(1, 30000));
+    // The login slot sends the login 200 ms after the connection.
+    peers::WaitUntil(
+        [&] { return server.OpenConnections() == 0 || !server.ReceivedWith(18).empty(); }, 10000);
+    peers::RunEventsFor(500);
+    EXPECT_TRUE(server.ReceivedWith(18).empty()) << "the login went out behind the box";
+    EXPECT_EQ(server.OpenConnections(), 0);
+    EXPECT_EQ(server.ConnectionsAccepted(), 1);
+    EXPECT_TRUE(ClientRunning()) << "the box waits for its OK";
+}
+
 } // namespace
 } // namespace app_test

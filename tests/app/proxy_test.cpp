@@ -241,10 +241,12 @@ TEST_F(ProxyTest, ReconnectionGoesOnAfterTheProxyFailedAnAttempt)
     ASSERT_TRUE(peers::ApplyProxyFault(QStringLiteral("no-method"), &refusing));
     proxy.SetScript(refusing);
     server.DropLink();
-    ASSERT_TRUE(WaitForTrace(MsgBox(QStringLiteral("Morvask"), kGreetingFailed), 8000));
+    // A hidden reconnection says so in the status line; no box holds the player meanwhile.
+    ASSERT_TRUE(WaitForTrace(SysMsg(0, kGreetingFailed), 8000));
     proxy.SetScript({});
     ASSERT_TRUE(server.WaitForInstruction(28, 8000));
     EXPECT_EQ(proxy.Sessions().size(), 3u);
+    EXPECT_TRUE(Trace().filter(QStringLiteral("msgbox\t")).isEmpty());
     EXPECT_EQ(TraceCount(SysMsg(0, QStringLiteral("正在重新连接服务器..."))), 2);
     EXPECT_TRUE(WaitForTrace(SysMsg(0, QStringLiteral("正在重连服务器，请等待...！")), 5000));
 }
@@ -341,6 +343,11 @@ TEST_P(MicroSocksTest, UserAndPassword)
         ASSERT_TRUE(WaitForTrace(MsgBox(QStringLiteral("Morvask"), kAuthFailed), 10000));
         EXPECT_EQ(server.ConnectionsAccepted(), 0);
         ExpectResponsive();
+        // The failed handshake left no login pending: the lobby may close the table.
+        const int closed = PostCount(kTableClosed);
+        ASSERT_TRUE(PostToTable(kLoginSent));
+        EXPECT_TRUE(WaitForPost(kTableClosed, closed + 1, 3000));
+        EXPECT_EQ(PostCount(kLoginPending), 0);
     }
 }
 

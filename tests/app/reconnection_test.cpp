@@ -206,5 +206,32 @@ TEST_F(ReconnectionTest, RefusedReconnectionRestoresTheLobbyAndEnds)
     EXPECT_EQ(last.wParam, kScRestore);
 }
 
+// The lobby's leave request while the client reconnects to a server that stays away: when the
+// server answers again, the client that left does not connect to it on its own.
+TEST_F(ReconnectionTest, ALeaveDuringTheReconnectionEndsIt)
+{
+    LogIn(1, 0);
+    ASSERT_TRUE(server.SetRefusing(true));
+    server.DropLink();
+    const QString attempt = SysMsg(0, kReconnectingText);
+    ASSERT_TRUE(WaitForTrace(attempt, 8000));
+    const QString minimized = QStringLiteral("window\tminimized");
+    const int minimizedBefore = TraceCount(minimized);
+    ASSERT_TRUE(PostToTable(kTableClosed));
+    ASSERT_TRUE(WaitForTrace(minimized, 5000, minimizedBefore + 1));
+    ASSERT_TRUE(server.SetRefusing(false));
+    const int connections = server.ConnectionsAccepted();
+    // The next attempt was due 3 s after the first; the bound leaves a loaded machine room.
+    peers::RunEventsFor(4500);
+    EXPECT_EQ(server.ConnectionsAccepted(), connections);
+    EXPECT_TRUE(server.ReceivedWith(28).empty());
+    EXPECT_EQ(TraceCount(attempt), 1);
+    EXPECT_TRUE(ClientRunning());
+
+    // The lobby's next connect request connects again, with the reconnect block.
+    ASSERT_TRUE(PostToTable(kConnect));
+    ASSERT_TRUE(server.WaitForInstruction(28, 5000));
+}
+
 } // namespace
 } // namespace app_test

@@ -22,7 +22,9 @@ QString Tool(const char *name)
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
 
-X11Session::X11Session(QString screenshotPrefix) : prefix_(std::move(screenshotPrefix)) {}
+X11Session::X11Session(QString screenshotPrefix, QString screen)
+    : prefix_(std::move(screenshotPrefix)), screen_(std::move(screen))
+{}
 
 X11Session::~X11Session()
 {
@@ -61,9 +63,8 @@ bool X11Session::StartServer(int n)
 {
     display_ = QStringLiteral(":%1").arg(n);
     server_ = std::make_unique<QProcess>();
-    server_->start(Tool("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"),
-                                  QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                  QStringLiteral("tcp")});
+    server_->start(Tool("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"), screen_,
+                                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
     // The socket is ours only while our server runs: another run may have taken the number.
     return peers::WaitUntil([&] { return QFile::exists(socket); }, 15000) &&

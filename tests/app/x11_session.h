@@ -40,8 +40,9 @@ QString Tool(const char *name);
 class X11Session
 {
 public:
-    // Screenshots go to the build folder's screenshot folder as <prefix>_<name>.png.
-    explicit X11Session(QString screenshotPrefix);
+    // Screenshots go to the build folder's screenshot folder as <prefix>_<name>.png. The screen
+    // is Xvfb's: width x height x depth.
+    explicit X11Session(QString screenshotPrefix, QString screen = QStringLiteral("1024x768x24"));
     ~X11Session();
     X11Session(const X11Session &) = delete;
     X11Session &operator=(const X11Session &) = delete;
@@ -52,6 +53,8 @@ public:
     // Starts the server and the window manager; Failures() says why not.
     bool Start();
     const QStringList &Failures() const { return failures_; }
+    // Uses the server of a session that another process has started, as a client only.
+    void Attach(const QString &display) { display_ = display; }
 
     const QString &Display() const { return display_; }
     QProcessEnvironment Environment() const;
@@ -85,6 +88,7 @@ private:
     void Stop();
 
     QString prefix_;
+    QString screen_;
     QString display_;
     QStringList failures_;
     std::unique_ptr<QProcess> server_;

@@ -444,6 +444,26 @@ TEST_F(Claiming, AResultEndsAnOpenClaimTurnSoNothingIsAnsweredAfterIt)
     EXPECT_TRUE(TakeQueuedBlocks().empty()) << "no claim answer once the hand has a result";
 }
 
+TEST_F(Claiming, ADepartureDuringTheClaimingTakesTheClaimButtons)
+{
+    MainForm &f = Form();
+    InstructionBlock turn = Block(peers::BidTurn(kLocalSeat));
+    HandleInstruction(turn);
+    f.trmForUc->stop();
+    ASSERT_TRUE(f.btnJiaofen[0]->isVisible());
+    InstructionBlock left;
+    left[kInstrByte] = InstrPlayerLeft;
+    WriteSingleByteText(left, 16, 31, QStringLiteral("seat1"));
+    HandleInstruction(left);
+    ASSERT_TRUE(g_TimerOn[kSlotReadyCountdown]);
+    for (ImageControl *button : f.btnJiaofen) {
+        EXPECT_FALSE(button->isVisible());
+        EXPECT_FALSE(button->isEnabled());
+        Click(button);
+    }
+    EXPECT_TRUE(TakeQueuedBlocks().empty());
+}
+
 TEST_F(Claiming, TheCountdownDeclinesForTheLocalTurnAfterSixteenSeconds)
 {
     MainForm &f = Form();
@@ -625,6 +645,31 @@ TEST_F(Claiming, ALocalVexarTakesTheFiveBottomCardsRaised)
     std::sort(lefts.begin(), lefts.end());
     for (std::size_t i = 1; i < lefts.size(); ++i)
         EXPECT_NEAR(lefts[i] - lefts[i - 1], 0.22 * f.cardImage0[0]->width(), 1.0) << i;
+}
+
+// The re-sort moves the values between the slots and not the pictures: cards the player raised
+// before the report are lowered first, so only the local Vexar's five bottom cards stand raised.
+TEST_F(Claiming, CardsRaisedBeforeTheVexarReportAreLoweredForTheReSort)
+{
+    for (const int p : {0, 2}) {
+        SCOPED_TRACE(p);
+        NewHand();
+        for (const int slot : {0, 11}) {
+            ImageControl *card =
+                Form().CardPicture(0, g_Seats[0].Cards[std::size_t(slot)].PicIndex);
+            Click(card);
+            ASSERT_LT(card->y(), g_nHandTop);
+        }
+        InstructionBlock msg = VexarBlock(kSeatAt[std::size_t(p)]);
+        HandleInstruction(msg);
+        std::vector<CardValue> raised;
+        for (const int j : RaisedSlots())
+            raised.push_back(g_Seats[0].Cards[std::size_t(j)].Value);
+        std::sort(raised.begin(), raised.end());
+        std::vector<CardValue> expected = p == 0 ? kBottom : std::vector<CardValue>{};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(raised, expected);
+    }
 }
 
 TEST_F(Claiming, ARepeatedVexarReportForTheSameHandAddsNothing)

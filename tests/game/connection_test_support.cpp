@@ -6,6 +6,7 @@
 #include "game/lobby_link.h"
 #include "game/scheduler.h"
 #include "game/scheduler_state.h"
+#include "game/table_link.h"
 #include "game/table_window_events.h"
 #include "game/window_signal_connections.h"
 #include "game/window_signal_connections_input.h"
@@ -417,11 +418,14 @@ bool TableTest::ConnectTo(peers::TableServer &server)
     sock.SetRemotePort(server.Port());
     sock.Connect();
     const int before = server.ConnectionsAccepted();
-    return peers::WaitUntil(
+    const bool connected = peers::WaitUntil(
         [&] {
             return sock.State() == platform::sckConnected && server.ConnectionsAccepted() > before;
         },
         5000);
+    if (connected)
+        NoteLoginSent(sock);
+    return connected;
 }
 
 std::vector<InstructionBlock> ReceivedBlocks(const peers::TableServer &server, int instruction)

@@ -101,7 +101,8 @@ protected:
     // Lays the window out for `screen` as the start-up does and shows it, with the window's and
     // the table input's signals connected and the system sounds off.
     void ShowLaidOutTable(platform::ScreenSize screen);
-    // Connects the table socket to a server and waits until it is connected.
+    // Connects the table socket to a server and waits until it is connected; the link then
+    // stands as one that has carried the login (queued blocks go out on it).
     bool ConnectTo(peers::TableServer &server);
 
     TraceLog trace_;

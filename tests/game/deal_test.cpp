@@ -40,6 +40,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QLabel>
+#include <QObject>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -566,6 +567,26 @@ TEST_F(DealOvertaken, BlocksArrivingMeanwhileWaitInTheRingAndLeaveTheDealsBlockA
     // The next ticks hand the departure over.
     Tick(2);
     EXPECT_TRUE(g_Seats[1].Name.isEmpty());
+}
+
+// A way out once the deck and the local face-down pile are up takes them with the table.
+TEST_F(DealOvertaken, AWayOutTakesTheDeckAndTheFaceDownPile)
+{
+    bool left = false;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &Form(), [&] {
+        if (!left && Form().imgMyPaiBei->isVisible() && Form().imgFaPai->isVisible()) {
+            left = true;
+            ClearTableAfterLeave();
+        }
+    });
+    poll.start();
+    g_MsgIn = DealBlock(Hand());
+    HandleInstruction(g_MsgIn);
+    ASSERT_TRUE(left);
+    EXPECT_TRUE(Form().imgFaPai->isHidden());
+    EXPECT_TRUE(Form().imgMyPaiBei->isHidden());
 }
 
 TEST_F(DealOvertaken, AClearingThatCouldNotWaitStopsTheDealWhereItIs)

@@ -411,8 +411,8 @@ TEST_F(GameResult, ADepartureAfterAnIncompleteResultIsDispatchedAtTheNextDeal)
     EXPECT_EQ(ResultCount, 0) << "a deal starts a new hand's collection";
     EXPECT_FALSE(g_bHoldLeave);
     Tick(3);
-    EXPECT_EQ(g_nHeldLeave, 0);
-    EXPECT_EQ(g_ReconnectTag[0], 21) << "the departure was dispatched";
+    EXPECT_EQ(g_nHeldLeave, 0) << "the departure was dispatched";
+    EXPECT_EQ(g_ReconnectTag[0], 2) << "the kept tag stays the last received block's";
 }
 
 TEST_F(GameResult, ADepartureAfterAnIncompleteResultIsDispatchedWhenNoMoreResultComes)
@@ -490,7 +490,8 @@ TEST_F(GameResult, ADepartureBetweenResultBlocksWaitsUntilTheResultIsShown)
     EXPECT_EQ(g_juNum, 1);
     Tick();
     EXPECT_EQ(g_nHeldLeave, 0) << "dispatched after the result";
-    EXPECT_EQ(g_ReconnectTag[0], 21);
+    EXPECT_EQ(g_ReconnectTag[0], Result({.bit = 8, .won = true})[kReconnectTagByte])
+        << "the kept tag stays the last received block's";
 }
 
 // --- The windows ---

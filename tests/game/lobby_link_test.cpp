@@ -4,6 +4,7 @@
 #include "connection_test_support.h"
 
 #include "blocks.h"
+#include "game/leave_table.h"
 #include "game/lobby_link.h"
 #include "platform/clock.h"
 #include "platform/socket.h"
@@ -30,12 +31,16 @@
 #include <QLocalSocket>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -336,5 +341,63 @@ TEST_F(LobbyLink, RequestsThroughTheWindowListenerAndMalformedFramesChangeNothin
     ASSERT_TRUE(lobby.WaitForMessage(kLobbyGameRunning, 3000));
     EXPECT_EQ(lobby.Messages().size(), 1u);
 }
+
+// --- Requests during a way out ---
+
+struct Crossing
+{
+    const char *name;
+    std::function<void()> wayOut;
+    std::uint32_t request; // posted by the lobby while the way out waits after the leave block
+};
+
+void PrintTo(const Crossing &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RequestDuringAWayOut : public LobbyLink, public testing::WithParamInterface<Crossing>
+{};
+
+// The request runs once the way out has ended: a leave sends no second leave block, and a
+// connect request leaves the client connecting, not torn down by the way out's clean-up.
+TEST_P(RequestDuringAWayOut, RunsAfterIt)
+{
+    const Crossing &c = GetParam();
+    g_ServerAddr = {QStringLiteral("127.0.0.1"), server_.Port()};
+    Seated();
+    Form().show();
+    QTimer::singleShot(150, [&c] { TableWndProc(c.request, 0, 0); });
+    c.wayOut();
+    EXPECT_TRUE(LeaveBlockArrives());
+    if (c.request == kLobbyConnectRequest) {
+        EXPECT_TRUE(g_TimerOn[kSlotLogin]);
+        EXPECT_TRUE(Form().TimerBong->isActive());
+        EXPECT_FALSE(g_ButtonDown[2]);
+        ASSERT_TRUE(server_.WaitForConnections(2, 3000));
+        EXPECT_TRUE(peers::WaitUntil(
+            [&] { return Form().Winsock1->State() == platform::sckConnected; }, 3000));
+    } else {
+        ExpectTableLeft();
+        if (c.request == kLobbyCloseRequest) {
+            EXPECT_TRUE(Lobby().WaitFor(kLobbyTableClosed)) << "the close request is answered";
+        }
+        peers::RunEventsFor(300);
+        EXPECT_EQ(server_.ConnectionsAccepted(), 1);
+    }
+    EXPECT_EQ(server_.ReceivedWith(InstrReady).size(), 1u) << "one leave block";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crossings, RequestDuringAWayOut,
+    testing::Values(
+        Crossing{"ExitDialogThenLeave", [] { frmExit_pbCloseMe_Click(); }, kLobbyLeaveRequest},
+        Crossing{"ExitDialogThenClose", [] { frmExit_pbCloseMe_Click(); }, kLobbyCloseRequest},
+        Crossing{"ExitDialogThenConnect", [] { frmExit_pbCloseMe_Click(); }, kLobbyConnectRequest},
+        Crossing{"LeaveThenLeave", [] { TableWndProc(kLobbyLeaveRequest, 0, 0); },
+                 kLobbyLeaveRequest},
+        Crossing{"LeaveThenConnect", [] { TableWndProc(kLobbyLeaveRequest, 0, 0); },
+                 kLobbyConnectRequest}),
+    [](const testing::TestParamInfo<Crossing> &info) { return std::string(info.param.name); });
 
 } // namespace

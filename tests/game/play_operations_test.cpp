@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -174,7 +175,8 @@ TEST_F(Play, APairOfEightWithAWildCardSendsTheNaturalCardFirstAndTheRankItStands
     EXPECT_EQ(first->y(), kOriginY);
     EXPECT_EQ(second->y(), kOriginY);
     EXPECT_EQ(first->size(), PlayedCardSize());
-    EXPECT_EQ(second->x() - first->x(), int(0.22 * first->width()));
+    EXPECT_EQ(first->x(), std::lround(kOriginX - (0.11 * 2 + 0.39) * 90));
+    EXPECT_EQ(second->x(), std::lround(kOriginX - (0.11 * 2 + 0.39) * 90 + 0.22 * first->width()));
     EXPECT_EQ(ShownLocalCard(2), 0 * 16 + 8);
     EXPECT_EQ(ShownLocalCard(0), 0 * 16 + 5) << "a wild card shows its own face";
 }
@@ -202,10 +204,10 @@ TEST_F(Play, FiveOfTwelveLeaveSevenFannedAroundTheSameCentreAndOnlyThePlayedSlot
     EXPECT_EQ(HandIds(), (std::vector<int>{1, 70, 2, 3, 4, 5, 11}));
     EXPECT_EQ(RaisedHand(), std::vector<int>{1});
     const ImageControl *slot0 = LocalCardPicture(g_Seats[0].Cards[0].PicIndex);
-    EXPECT_EQ(slot0->x(), int(kOriginX - (0.11 * 7 + 0.39) * 90));
+    EXPECT_EQ(slot0->x(), std::lround(kOriginX - (0.11 * 7 + 0.39) * 90));
     for (int i = 1; i < 7; ++i) {
         const ImageControl *p = LocalCardPicture(g_Seats[0].Cards[std::size_t(i)].PicIndex);
-        EXPECT_EQ(p->x(), int(kOriginX - (0.11 * 7 + 0.39) * 90 + i * 0.22 * p->width()));
+        EXPECT_EQ(p->x(), std::lround(kOriginX - (0.11 * 7 + 0.39) * 90 + i * 0.22 * p->width()));
         EXPECT_TRUE(p->isVisible());
     }
 }

@@ -8,7 +8,9 @@
 #include "blocks.h"
 #include "game/dispatcher.h"
 #include "game/leave_table.h"
+#include "game/lobby_link.h"
 #include "game/window_signal_connections.h"
+#include "game/window_signal_connections_input.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
 #include "protocol/instruction_block.h"
@@ -16,9 +18,11 @@
 #include "rules/card_fields.h"
 #include "rules/cards.h"
 #include "state/data.h"
+#include "state/player_info.h"
 #include "state/seats.h"
 #include "state/trick_state.h"
 #include "state/turn_plays.h"
+#include "state/whisper_state.h"
 #include "table/image_control.h"
 #include "table/layout_play_area.h"
 #include "table/layout_player_panels.h"
@@ -31,6 +35,7 @@
 #include "table/select_form.h"
 #include "table/sound.h"
 #include "table/sound_files.h"
+#include "table/table_input.h"
 #include "table_server.h"
 #include "wait.h"
 #include "widget_input.h"
@@ -734,30 +739,81 @@ TEST_F(PlayReport, ADepartureDuringTheLocalTurnEndsItSoTheCountdownPassesNothing
     EXPECT_TRUE(ReceivedBlocks(server_, InstrPlay).empty());
 }
 
-TEST_F(PlayReport, APlayMadeDuringTheBombsWaitIsNotTimedOutAgain)
+// The local turn opens before the bomb's animation wait of 80 ms: what the player does in it is
+// judged against the bomb, not against the play the bomb beat (the top seat's single nine).
+struct BombWaitCase
 {
-    DealLocal({Card(3, 1, 11), Card(3, 2, 12), Card(3, 4, 13), Card(3, 8, 14), Card(6, 1, 15)},
-              {0, 1, 2, 3});
+    std::string name;
+    std::vector<int> raised;      // hand slots raised before the report
+    int operation;                // the button clicked in the wait
+    bool played;                  // one play block queued
+    std::vector<int> raisedAfter; // hand slots raised after the report
+};
+
+void PrintTo(const BombWaitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DuringTheBombsWait : public PlayReport, public testing::WithParamInterface<BombWaitCase>
+{};
+
+TEST_P(DuringTheBombsWait, TheClickIsJudgedAgainstTheBomb)
+{
+    const BombWaitCase &c = GetParam();
+    // A single ten and four threes.
+    DealLocal({Card(10, 1, 11), Card(3, 1, 12), Card(3, 2, 13), Card(3, 4, 14), Card(3, 8, 15)},
+              c.raised);
+    Report(peers::PlayReport(kTop, kRight, 2, 0, 1, {Card(9, 4)}));
+    ASSERT_EQ(g_vLastType, PlaySingle);
     bool clicked = false;
     WhileWaiting(
         [&] {
-            if (!clicked && OpButtonUsable(0)) {
+            if (!clicked && OpButtonUsable(c.operation)) {
                 clicked = true;
-                Click(Form().Operation[0]);
+                ASSERT_EQ(g_Bombs[0], 1) << "the click falls in the bomb's wait";
+                Click(Form().Operation[std::size_t(c.operation)]);
             }
         },
         1);
     Report(peers::PlayReport(kRight, kLocal, 2, 0, 8, {Card(12, 1), Card(12, 2), Card(12, 4)}));
     probe_.reset();
     ASSERT_TRUE(clicked);
-    EXPECT_EQ(TakeQueuedBlocks().size(), 1u); // the four of 3 beats the triple
-    EXPECT_FALSE(g_bMustAct);
-    EXPECT_FALSE(g_TimerOn[kSlotPlayCountdown] && Form().Number->isVisible());
-    Tick(20 * 11);
-    EXPECT_TRUE(QueuedBlocks().empty());
-    peers::RunEventsFor(200);
-    EXPECT_TRUE(ReceivedBlocks(server_, InstrPlay).empty());
+    EXPECT_EQ(g_vLastType, PlayHighTriple);
+    const std::vector<InstructionBlock> sent = TakeQueuedBlocks();
+    std::vector<int> raisedAfter;
+    for (int i = 0; i < g_Seats[0].CardCount; ++i)
+        if (LocalCardPicture(g_Seats[0].Cards[std::size_t(i)].PicIndex)->y() < kHandTop)
+            raisedAfter.push_back(i);
+    EXPECT_EQ(raisedAfter, c.raisedAfter);
+    if (c.played) {
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0][kInstrByte], InstrPlay);
+        EXPECT_EQ(sent[0][17], 4);
+        EXPECT_EQ(g_Seats[0].CardCount, 1);
+        // The turn taken in the wait is not counted down again.
+        EXPECT_FALSE(g_bMustAct);
+        EXPECT_FALSE(g_TimerOn[kSlotPlayCountdown] && Form().Number->isVisible());
+        Tick(20 * 11);
+        EXPECT_TRUE(QueuedBlocks().empty());
+        peers::RunEventsFor(200);
+        EXPECT_TRUE(ReceivedBlocks(server_, InstrPlay).empty());
+        return;
+    }
+    // Nothing left the hand, and the turn runs on.
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(g_Seats[0].CardCount, 5);
+    EXPECT_TRUE(OpButtonUsable(0));
+    EXPECT_TRUE(g_bCanPlay);
+    EXPECT_TRUE(g_TimerOn[kSlotPlayCountdown]);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, DuringTheBombsWait,
+    testing::Values(BombWaitCase{"ASingleThatBeatsTheOldPlayIsRefused", {0}, 0, false, {0}},
+                    BombWaitCase{"AFourOfThreesIsPlayedOnce", {1, 2, 3, 4}, 0, true, {}},
+                    BombWaitCase{"TheHintSuggestsWhatBeatsTheBomb", {}, 1, false, {1, 2, 3, 4}}),
+    [](const testing::TestParamInfo<BombWaitCase> &info) { return info.param.name; });
 
 // Each wait of a report can be overtaken by the player leaving the table; the report then stops
 // where it waited, so nothing after the wait acts on the cleared table.
@@ -808,6 +864,309 @@ INSTANTIATE_TEST_SUITE_P(
                   true, true}),
     [](const testing::TestParamInfo<LeaveCase> &info) { return info.param.name; });
 
+// --- What outlives the hand ---
+
+// The Vexar's alarm blinks beside the left seat and the player whispers to the left player; the
+// table then changes hands. The alarm goes with the hand, the whisper with its player.
+struct LeftoverCase
+{
+    std::string name;
+    std::function<void()> end;
+    bool whisperEnds;
+};
+
+void PrintTo(const LeftoverCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HandLeftovers : public PlayReport, public testing::WithParamInterface<LeftoverCase>
+{};
+
+TEST_P(HandLeftovers, GoWithTheHand)
+{
+    const QString prefix = QStringLiteral("你对左家说 ：");
+    g_Seats[1].SeatBit = kLeft;
+    g_Seats[1].Name = QStringLiteral("left");
+    g_Seats[2].SeatBit = kTop;
+    g_Seats[2].Name = QStringLiteral("top");
+    g_PlayerInfo[1].Nickname = QStringLiteral("左家");
+    Click(Form().Tou[1]);
+    ASSERT_EQ(Form().Chat->text(), prefix);
+    Form().Chat->setText(prefix + QStringLiteral("hi"));
+    g_Seats[1].CardCount = 2;
+    Report(peers::PlayReport(kLeft, kTop, 2, 0, 1, {Card(9, 1)}));
+    ASSERT_TRUE(Form().trmForUc->isActive());
+    Form().trmForUc_Timer(); // the alarm loads
+    ASSERT_TRUE(Form().ucAlarm->isVisible());
+
+    GetParam().end();
+    EXPECT_FALSE(Form().ucAlarm->isVisible());
+    EXPECT_FALSE(g_bAlarmGif);
+    if (GetParam().whisperEnds) {
+        EXPECT_EQ(g_nWhisperSeat, 0);
+        EXPECT_TRUE(g_sWhisperPrefix.isEmpty());
+        EXPECT_EQ(Form().Chat->text(), QStringLiteral("hi")) << "the typed text stays";
+    } else {
+        EXPECT_EQ(g_nWhisperSeat, kLeft);
+        EXPECT_EQ(Form().Chat->text(), prefix + QStringLiteral("hi"));
+    }
+}
+
+QByteArray Departure(const char *name)
+{
+    QByteArray block = peers::MakeBlock(InstrPlayerLeft);
+    peers::PutBytes(block, 16, QByteArray(name));
+    return block;
+}
+
+// The alarm waits for the form timer to load it when the table is reset: it does not come, nor
+// the clock in its place.
+TEST_F(PlayReport, AnAlarmStillToLoadDoesNotComeAfterAReset)
+{
+    g_Seats[1].CardCount = 2;
+    g_Seats[2].Name = QStringLiteral("top");
+    Report(peers::PlayReport(kLeft, kTop, 2, 0, 1, {Card(9, 1)}));
+    ASSERT_TRUE(g_bAlarmGif);
+    InstructionBlock msg = FromBytes(Departure("top"));
+    HandleInstruction(msg);
+    if (Form().trmForUc->isActive())
+        Form().trmForUc_Timer();
+    EXPECT_FALSE(Form().ucAlarm->isVisible());
+    EXPECT_FALSE(Form().ucTimeFrame->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, HandLeftovers,
+    testing::Values(LeftoverCase{"TheWhisperedPlayerLeaves",
+                                 [] {
+                                     InstructionBlock msg = FromBytes(Departure("left"));
+                                     HandleInstruction(msg);
+                                 },
+                                 true},
+                    LeftoverCase{"AnotherPlayerLeaves",
+                                 [] {
+                                     InstructionBlock msg = FromBytes(Departure("top"));
+                                     HandleInstruction(msg);
+                                 },
+                                 false},
+                    LeftoverCase{"PlayersLeftTheTable",
+                                 [] {
+                                     InstructionBlock msg = FromBytes(peers::MakeBlock(
+                                         InstrTableState, {{15, 1}, {6, 15 - kTop}}));
+                                     HandleInstruction(msg);
+                                 },
+                                 true},
+                    LeftoverCase{"TheLobbysLeaveRequest",
+                                 [] { TableWndProc(kLobbyLeaveRequest, 0, 0); }, true}),
+    [](const testing::TestParamInfo<LeftoverCase> &info) { return info.param.name; });
+
+// A result ends the local play turn the last report opened: nothing is played after the hand.
+TEST_F(PlayReport, AResultEndsAnOpenPlayTurn)
+{
+    DealLocal({Card(12, 1, 11), Card(5, 2, 12), Card(4, 4, 13)}, {0});
+    Report(peers::PlayReport(kRight, kLocal, 2, 0, 1, {Card(9, 1)}));
+    ASSERT_TRUE(OpButtonUsable(0));
+    Form().frmSelect.Load()->show();
+    Form().setEnabled(false);
+
+    peers::SeatResultFields seat;
+    seat.seatBit = kRight;
+    Report(peers::SeatResult(seat));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_FALSE(OpButtonUsable(k)) << k;
+    EXPECT_FALSE(g_bMyTurn);
+    EXPECT_FALSE(g_bCanPlay);
+    EXPECT_FALSE(g_TimerOn[kSlotPlayCountdown]);
+    EXPECT_FALSE(Form().frmSelect.IsLoaded());
+    EXPECT_TRUE(Form().isEnabled());
+    LocalCardPicture(0)->move(LocalCardPicture(0)->x(),
+                              kHandTop - LocalCardPicture(0)->height() / 5);
+    Click(Form().Operation[0]);
+    EXPECT_TRUE(QueuedBlocks().empty());
+}
+
+// The last card's play waits 2 s while the result and the score board arrive; the start button
+// they offer takes its press in that wait.
+TEST_F(PlayReport, TheStartButtonTakesItsPressDuringTheLastCardsWait)
+{
+    ConnectInputWindowSignals(Form());
+    g_bNewGamePending = false;
+    g_ButtonDown[kButtonReady] = true; // pressed for this hand
+    DealLocal({Card(12, 1, 11)}, {0});
+    Report(peers::PlayReport(kRight, kLocal, 2, 0, 1, {Card(9, 1)}));
+    ASSERT_TRUE(OpButtonUsable(0));
+    int step = 0;
+    WhileWaiting([&] {
+        if (g_Seats[0].CardCount != 0)
+            return;
+        if (step == 0) {
+            for (const int bit : {kLocal, kLeft, kTop, kRight}) {
+                peers::SeatResultFields seat;
+                seat.seatBit = bit;
+                seat.won = bit == kLocal;
+                Report(peers::SeatResult(seat));
+            }
+            step = g_ButtonDown[kButtonReady] ? -1 : 1; // the result offers the button
+        } else if (step == 1) {
+            step = 2;
+            Click(Form().AnNiu[kButtonReady]);
+        }
+    });
+    Click(Form().Operation[0]);
+    probe_.reset();
+    ASSERT_EQ(step, 2) << "the result came and the button was pressed in the wait";
+    std::vector<int> sent;
+    for (const InstructionBlock &b : TakeQueuedBlocks())
+        sent.push_back(b[kInstrByte]);
+    EXPECT_EQ(sent, (std::vector<int>{InstrPlay, InstrReady}));
+    EXPECT_TRUE(g_ButtonDown[kButtonReady]);
+}
+
+// --- The last-trick view ---
+
+// The deal offers the last-trick button.
+void ShowLastTrickButton(MainForm &form)
+{
+    form.Operation[4]->show();
+    form.Operation[4]->setEnabled(true);
+}
+
+// Which card pictures of the four seats show, seat by seat.
+std::vector<std::vector<int>> ShownTrickCards(MainForm &form)
+{
+    std::vector<std::vector<int>> shown(4);
+    for (int p = 0; p < 4; ++p)
+        for (int i = 0; i < 17; ++i)
+            if (form.CardPicture(p, i)->isVisible())
+                shown[std::size_t(p)].push_back(i);
+    return shown;
+}
+
+struct LastTrickCase
+{
+    std::string name;
+    std::function<void(PlayReport &)> play; // the hand up to the view
+};
+
+void PrintTo(const LastTrickCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LastTrickView : public PlayReport, public testing::WithParamInterface<LastTrickCase>
+{
+public:
+    using PlayReport::DealLocal;
+    using PlayReport::Report;
+    void PlayLocal(int slot)
+    {
+        ImageControl *card = LocalCardPicture(g_Seats[0].Cards[std::size_t(slot)].PicIndex);
+        card->move(card->x(), kHandTop - card->height() / 5);
+        Click(Form().Operation[0]);
+        ASSERT_EQ(TakeQueuedBlocks().size(), 1u);
+    }
+};
+
+// The view shows the previous plays for two seconds; its end shows the table as it was.
+TEST_P(LastTrickView, EndsOnTheTableItFound)
+{
+    ShowLastTrickButton(Form());
+    GetParam().play(*this);
+    const std::vector<std::vector<int>> before = ShownTrickCards(Form());
+
+    Click(Form().Operation[4]);
+    ASSERT_TRUE(Form().Timerformer->isActive());
+    EXPECT_FALSE(g_bLastTrickOK);
+    // The left seat's previous play shows in place of its current one.
+    EXPECT_TRUE(Form().cardImage1[0]->isVisible());
+    EXPECT_FALSE(Form().cardImage1[1]->isVisible());
+
+    Form().Timerformer_Timer(); // two seconds on
+    EXPECT_FALSE(Form().Timerformer->isActive());
+    EXPECT_TRUE(g_bLastTrickOK);
+    EXPECT_EQ(ShownTrickCards(Form()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, LastTrickView,
+    testing::Values(
+        // The left seat plays twice; the top seat plays a six and then passes.
+        LastTrickCase{"AfterAPass",
+                      [](PlayReport &t) {
+                          auto &v = static_cast<LastTrickView &>(t);
+                          v.Report(peers::PlayReport(kLeft, kTop, 2, 0, 1, {Card(5, 1)}));
+                          v.Report(peers::PlayReport(kTop, kRight, 2, 0, 1, {Card(6, 1)}));
+                          v.Report(peers::PlayReport(kRight, kLeft, 2, 0, 1, {Card(7, 1)}));
+                          v.Report(peers::PlayReport(kLeft, kTop, 2, 0, 1, {Card(8, 1)}));
+                          v.Report(peers::PlayReport(kTop, kRight, 1, 0));
+                      }},
+        LastTrickCase{"AfterTheTricksEnd",
+                      [](PlayReport &t) {
+                          auto &v = static_cast<LastTrickView &>(t);
+                          v.Report(peers::PlayReport(kLeft, kTop, 2, 0, 1, {Card(5, 1)}));
+                          v.Report(peers::PlayReport(kTop, kLeft, 2, 0, 1, {Card(6, 1)}));
+                          v.Report(peers::PlayReport(kLeft, kTop, 2, 0, 1, {Card(8, 1)}));
+                          v.Report(peers::PlayReport(kTop, kLeft, 1, 10));
+                      }},
+        // The player's own nine leaves the table when his next turn begins.
+        LastTrickCase{"InThePlayersOwnTurn",
+                      [](PlayReport &t) {
+                          auto &v = static_cast<LastTrickView &>(t);
+                          v.DealLocal({Card(3, 1, 11), Card(9, 2, 12), Card(10, 2, 13)});
+                          v.Report(peers::PlayReport(kLeft, kLocal, 2, 0, 1, {Card(5, 1)}));
+                          v.PlayLocal(1); // the nine
+                          v.Report(peers::PlayReport(kLocal, kTop, 2, 0, 1, {Card(9, 2, 12)}));
+                          v.Report(peers::PlayReport(kTop, kRight, 1, 0));
+                          v.Report(peers::PlayReport(kRight, kLeft, 1, 0));
+                          v.Report(peers::PlayReport(kLeft, kLocal, 2, 0, 1, {Card(11, 1)}));
+                          ASSERT_FALSE(LocalCardPicture(1)->isVisible());
+                      }}),
+    [](const testing::TestParamInfo<LastTrickCase> &info) { return info.param.name; });
+
+// The view ends with the hand and with the table: no tick two seconds later shows the old trick
+// over the result's hands or the next hand.
+struct ViewEndCase
+{
+    std::string name;
+    std::function<void()> end;
+    bool trickBack; // the current trick shows again
+};
+
+class LastTrickViewEnds : public PlayReport, public testing::WithParamInterface<ViewEndCase>
+{};
+
+TEST_P(LastTrickViewEnds, WithItsTimer)
+{
+    ShowLastTrickButton(Form());
+    Report(peers::PlayReport(kLeft, kTop, 2, 0, 1, {Card(5, 1)}));
+    Report(peers::PlayReport(kTop, kLeft, 2, 0, 1, {Card(6, 1)}));
+    Report(peers::PlayReport(kLeft, kTop, 2, 0, 1, {Card(8, 1)}));
+    Click(Form().Operation[4]);
+    ASSERT_TRUE(Form().Timerformer->isActive());
+    ASSERT_TRUE(Form().cardImage1[0]->isVisible());
+
+    GetParam().end();
+    EXPECT_FALSE(Form().Timerformer->isActive());
+    EXPECT_TRUE(g_bLastTrickOK);
+    EXPECT_FALSE(Form().cardImage1[0]->isVisible());
+    EXPECT_EQ(Form().cardImage1[1]->isVisible(), GetParam().trickBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, LastTrickViewEnds,
+    testing::Values(ViewEndCase{"AtTheResult",
+                                [] {
+                                    peers::SeatResultFields seat;
+                                    seat.seatBit = kTop;
+                                    InstructionBlock msg = FromBytes(peers::SeatResult(seat));
+                                    HandleInstruction(msg);
+                                },
+                                true},
+                    ViewEndCase{"AtTheReset", [] { ResetTable(); }, false},
+                    ViewEndCase{"AtAWayOut", [] { ClearTableAfterLeave(); }, true}),
+    [](const testing::TestParamInfo<ViewEndCase> &info) { return info.param.name; });
+
 // --- A small screen ---
 
 class SmallScreen : public PlayReport
@@ -815,6 +1174,23 @@ class SmallScreen : public PlayReport
 protected:
     platform::ScreenSize Screen() const override { return {800, 600}; }
 };
+
+// The local Vexar's own play leaving one card: the played card, the re-fanned hand and the alarm
+// lie at the nearest pixel, as everything else on the table.
+TEST_F(SmallScreen, TheLocalPlayAndTheAlarmAreRoundedToThePixel)
+{
+    g_nVexarPos = 0;
+    DealLocal({Card(3, 1, 11), Card(10, 2, 13)}, {1});
+    Report(peers::PlayReport(kRight, kLocal, 2, 0, 1, {Card(5, 1)}));
+    Click(Form().Operation[0]);
+    ASSERT_EQ(TakeQueuedBlocks().size(), 1u);
+    ASSERT_EQ(g_Seats[0].CardCount, 1);
+    // One card on the table and one in the hand, each centred on the origin: 391 - 35.16.
+    const long centred = std::lround(g_Seats[0].OriginX - 0.5 * 90 * g_sngScaleX);
+    EXPECT_EQ(LocalCardPicture(1)->x(), centred) << "the played ten";
+    EXPECT_EQ(LocalCardPicture(0)->x(), centred) << "the three left in the hand";
+    EXPECT_EQ(Form().ucAlarm->pos(), QPoint(195, 430)); // 250 x 0.78125, 550 x 0.78125
+}
 
 TEST_F(SmallScreen, PlaysClockAndBombAreScaled)
 {

@@ -3,10 +3,11 @@
 #include "connection_test_support.h"
 
 #include "blocks.h"
-#include "microsocks.h"
 #include "game/install_hooks.h"
 #include "game/lobby_link.h"
 #include "game/proxy_handshake.h"
+#include "game/scheduler.h"
+#include "microsocks.h"
 #include "platform/message_box.h"
 #include "platform/socket.h"
 #include "platform/socket_port.h"
@@ -14,13 +15,15 @@
 #include "protocol/login_block.h"
 #include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
+#include "protocol/send.h"
 #include "protocol/timer_slots.h"
+#include "socks5_proxy.h"
 #include "state/connection_settings.h"
 #include "state/connection_state.h"
 #include "state/data.h"
 #include "state/link_settings.h"
-#include "socks5_proxy.h"
 #include "table/main_form.h"
+#include "table/table_state.h"
 #include "table_server.h"
 #include "wait.h"
 
@@ -31,6 +34,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -274,39 +278,186 @@ TEST_F(Proxy, ADeadProxyFailsAtOnce)
     EXPECT_FALSE(g_bLoginPending);
 }
 
-// A listening socket whose accept queue is full takes no further connection: the connection
-// stays half made until the bound runs out.
+// A listening socket whose accept queue is full takes no further connection: a connection to
+// it stays half made until the client's bound runs out.
+class NeverAccepting
+{
+public:
+    NeverAccepting()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd_ < 0)
+            return;
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr *>(&addr), &len) != 0 ||
+            ::listen(fd_, 0) != 0)
+            return;
+        port_ = ntohs(addr.sin_port);
+        for (int i = 0; i < 3; ++i) {
+            fillers_.push_back(std::make_unique<QTcpSocket>());
+            fillers_.back()->connectToHost(QHostAddress::LocalHost, port_);
+        }
+        peers::RunEventsFor(300);
+    }
+    ~NeverAccepting()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    NeverAccepting(const NeverAccepting &) = delete;
+    NeverAccepting &operator=(const NeverAccepting &) = delete;
+    quint16 Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    quint16 port_ = 0;
+    std::vector<std::unique_ptr<QTcpSocket>> fillers_;
+};
+
 TEST_F(Proxy, AProxyThatNeverAcceptsIsGivenUpAfterTheBound)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len), 0);
-    ASSERT_EQ(::listen(fd, 0), 0);
-    std::vector<std::unique_ptr<QTcpSocket>> fillers;
-    for (int i = 0; i < 3; ++i) {
-        fillers.push_back(std::make_unique<QTcpSocket>());
-        fillers.back()->connectToHost(QHostAddress::LocalHost, ntohs(addr.sin_port));
-    }
-    peers::RunEventsFor(300);
-
-    g_ProxyAddr.Port = ntohs(addr.sin_port);
+    NeverAccepting never;
+    ASSERT_NE(never.Port(), 0);
+    g_ProxyAddr.Port = never.Port();
     g_nProxyConnectTimeoutMs = 700;
     QElapsedTimer clock;
     clock.start();
     ConnectViaProxy(Sock());
     const qint64 took = clock.elapsed();
-    ::close(fd);
     if (boxes_.isEmpty() && g_bLoginPending)
         GTEST_SKIP() << "this system accepted the connection anyway";
     EXPECT_GE(took, 650);
     EXPECT_LT(took, 6000) << "the 700 ms bound gave up, not the 10 s default";
     EXPECT_EQ(boxes_, QStringList{kProxyGreetingFailed});
     EXPECT_EQ(Sock().State(), platform::sckClosed);
+}
+
+// --- Ways off the table during a handshake ---
+
+// The lobby's leave request while its connect request waits for the proxy's connection: the
+// wait ends silently and leaves the start button latched and the link unwatched.
+TEST_F(Proxy, ALeaveDuringTheWaitForTheProxysConnectionEndsItSilently)
+{
+    NeverAccepting never;
+    ASSERT_NE(never.Port(), 0);
+    g_ProxyAddr.Port = never.Port();
+    QTimer::singleShot(200, [] { TableWndProc(kLobbyLeaveRequest, 0, 0); });
+    QElapsedTimer clock;
+    clock.start();
+    TableWndProc(kLobbyConnectRequest, 0, 0);
+    const qint64 took = clock.elapsed();
+    if (g_bLoginPending)
+        GTEST_SKIP() << "this system accepted the connection anyway";
+    EXPECT_LT(took, 5000) << "the wait ended with the way out, not at its 10 s bound";
+    peers::RunEventsFor(200);
+    EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(g_ButtonDown[2]) << "the start button stays latched until the next connection";
+    EXPECT_FALSE(g_TimerOn[kSlotLinkWatch]);
+    EXPECT_TRUE(g_bGameMode);
+    EXPECT_EQ(Sock().State(), platform::sckClosed);
+}
+
+// The lobby's requests while the proxy has not yet answered a step: the handshake ends
+// silently, and the leave block is not written into it.
+TEST_F(Proxy, AWayOutDuringTheHandshakeLeavesNothingBehind)
+{
+    for (const ProxyStage stage : {ProxyStage::Greeting, ProxyStage::Auth, ProxyStage::Connect}) {
+        SCOPED_TRACE(int(stage));
+        script_.silentAt = stage;
+        proxy_.SetScript(script_);
+        const std::size_t session = proxy_.Sessions().size();
+        TableWndProc(kLobbyConnectRequest, 0, 0);
+        ASSERT_TRUE(peers::WaitUntil(
+            [&] {
+                if (proxy_.Sessions().size() <= session)
+                    return false;
+                const peers::ProxySession &s = *proxy_.Sessions()[session];
+                return stage == ProxyStage::Greeting ? !s.greeting.isEmpty()
+                       : stage == ProxyStage::Auth   ? !s.authRequest.isEmpty()
+                                                     : !s.connectRequest.isEmpty();
+            },
+            5000));
+        ASSERT_TRUE(g_bLoginPending);
+        const QByteArray handshake = proxy_.Sessions()[session]->beforeTunnel;
+
+        TableWndProc(kLobbyCloseRequest, 0, 0);
+        EXPECT_TRUE(Lobby().WaitFor(kLobbyLoginPending)) << "a pending login is not left";
+        TableWndProc(kLobbyLeaveRequest, 0, 0);
+        EXPECT_TRUE(g_bGameMode);
+        EXPECT_EQ(g_nProxyStep, 0);
+        EXPECT_FALSE(g_bLoginPending);
+        ASSERT_TRUE(
+            peers::WaitUntil([&] { return proxy_.Sessions()[session]->clientClosed; }, 3000));
+        peers::RunEventsFor(300); // the reply watch looks every 50 ms
+        EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(proxy_.Sessions()[session]->beforeTunnel, handshake)
+            << "the leave block went into the handshake";
+        EXPECT_FALSE(g_TimerOn[kSlotLinkWatch]);
+        EXPECT_TRUE(g_ButtonDown[2]);
+        Lobby().Clear();
+    }
+}
+
+// --- The pending login ---
+
+// Every handshake that ends without logging in ends the pending login: the lobby can close
+// the table afterwards.
+TEST_F(Proxy, AFailedHandshakeLeavesNoLoginPending)
+{
+    for (const char *fault : {"auth-fail", "connect-refused", "eof-connect"}) {
+        SCOPED_TRACE(fault);
+        boxes_.clear();
+        peers::ProxyScript script = script_;
+        ASSERT_TRUE(peers::ApplyProxyFault(QLatin1String(fault), &script));
+        proxy_.SetScript(script);
+        ConnectViaProxy(Sock());
+        ASSERT_TRUE(peers::WaitUntil([&] { return !boxes_.isEmpty(); }, 5000));
+        EXPECT_FALSE(g_bLoginPending);
+        Lobby().Clear();
+        TableWndProc(kLobbyCloseRequest, 0, 0);
+        ASSERT_TRUE(Lobby().Sync());
+        EXPECT_EQ(Lobby().Count(kLobbyLoginPending), 0);
+        EXPECT_EQ(Lobby().Count(kLobbyTableClosed), 1);
+    }
+}
+
+// --- Queued blocks and the handshake ---
+
+// A block queued while the handshake runs is not written into it; once the tunnel stands the
+// login goes first and the blocks queued after it follow.
+TEST_F(Proxy, NothingQueuedIsWrittenIntoTheHandshake)
+{
+    script_.lateAt = ProxyStage::Connect;
+    script_.lateMs = 500;
+    proxy_.SetScript(script_);
+    ConnectViaProxy(Sock());
+    ASSERT_TRUE(peers::WaitUntil(
+        [&] { return !proxy_.Sessions().empty() && !Session().connectRequest.isEmpty(); }, 5000));
+    TimerKeepAlive_Timer();
+    g_sChatText = QStringLiteral("hello");
+    InstructionBlock chat;
+    chat[3] = InstrChat;
+    SendInstruction(chat);
+    Tick(4);
+    EXPECT_EQ(Session().beforeTunnel,
+              Session().greeting + Session().authRequest + Session().connectRequest);
+
+    ASSERT_TRUE(peers::WaitUntil([] { return g_bGameMode; }, 5000));
+    ASSERT_TRUE(server_.WaitForInstruction(InstrLogin, 3000));
+    TimerKeepAlive_Timer();
+    Tick(2);
+    ASSERT_TRUE(server_.WaitForInstruction(InstrKeepAlive, 3000));
+    peers::RunEventsFor(100);
+    ASSERT_EQ(server_.Received().size(), 2u);
+    EXPECT_EQ(server_.Received()[0].Instruction(), InstrLogin);
+    EXPECT_EQ(server_.Received()[1].Instruction(), InstrKeepAlive);
+    EXPECT_EQ(Session().beforeTunnel.size(),
+              (Session().greeting + Session().authRequest + Session().connectRequest).size());
+    EXPECT_TRUE(boxes_.isEmpty());
 }
 
 struct BadSetting
@@ -403,6 +554,11 @@ TEST_F(RealProxy, AWrongPasswordIsTheAuthenticationFailure)
     peers::WaitUntil([&] { return !boxes_.isEmpty(); }, 5000);
     EXPECT_EQ(boxes_, QStringList{kProxyAuthFailed});
     EXPECT_EQ(Sock().State(), platform::sckClosed);
+    // No login is left pending: the lobby's close request closes the table.
+    EXPECT_FALSE(g_bLoginPending);
+    TableWndProc(kLobbyCloseRequest, 0, 0);
+    EXPECT_TRUE(Lobby().WaitFor(kLobbyTableClosed));
+    EXPECT_EQ(Lobby().Count(kLobbyLoginPending), 0);
 }
 
 } // namespace

@@ -5,9 +5,15 @@
 
 #include "blocks.h"
 #include "game/install_hooks.h"
+#include "game/leave_table.h"
 #include "game/lobby_link.h"
+#include "game/proxy_handshake.h"
 #include "game/reconnection.h"
 #include "game/scheduler.h"
+#include "game/scheduler_state.h"
+#include "game/seat_change_display.h"
+#include "microsocks.h"
+#include "platform/message_box.h"
 #include "platform/socket.h"
 #include "platform/socket_port.h"
 #include "platform/window_link.h"
@@ -16,21 +22,28 @@
 #include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"
+#include "socks5_proxy.h"
 #include "state/connection_settings.h"
 #include "state/connection_state.h"
 #include "state/data.h"
-#include "socks5_proxy.h"
+#include "state/seats.h"
 #include "table/main_form.h"
 #include "table/other_exit_form.h"
 #include "table/reconnect_form.h"
 #include "table_server.h"
 #include "wait.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -105,6 +118,27 @@ TEST_F(Reconnection, ADirectAttemptKeepsTheWholeBlocksAndDropsThePartialOne)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], ExpectedReconnectBlock());
     EXPECT_EQ(server_.ReceivedWith(InstrReconnect).front().connection, 2);
+}
+
+// A block queued between the attempt's connection and the login slot's turn does not reach the
+// new connection ahead of the reconnect block: it is dropped as on a link that is down.
+TEST_F(Reconnection, NothingQueuedGoesOutBeforeTheReconnectBlock)
+{
+    ASSERT_TRUE(ConnectTo(server_));
+    ReconnectServer(g_LoginBlock);
+    ASSERT_TRUE(server_.WaitForConnections(2, 3000));
+    ASSERT_TRUE(
+        peers::WaitUntil([&] { return Form().Winsock1->State() == platform::sckConnected; }, 3000));
+    TimerKeepAlive_Timer();
+    Tick();  // the send slot's turn
+    Tick(3); // the login slot's
+    ASSERT_TRUE(server_.WaitForInstruction(InstrReconnect, 3000));
+    TimerKeepAlive_Timer();
+    Tick();
+    ASSERT_TRUE(server_.WaitForInstruction(InstrKeepAlive, 3000));
+    ASSERT_EQ(server_.Received().size(), 2u);
+    EXPECT_EQ(server_.Received()[0].Instruction(), InstrReconnect);
+    EXPECT_EQ(server_.Received()[1].Instruction(), InstrKeepAlive);
 }
 
 TEST_F(Reconnection, AnAttemptThroughTheProxySendsTheReconnectBlockAtTheEndOfTheHandshake)
@@ -244,6 +278,239 @@ TEST_F(Reconnection, ADroppedLinkComesBackByItselfOnTheRealTimers)
     EXPECT_EQ(server_.ConnectionsAccepted(), 2);
     EXPECT_TRUE(peers::WaitUntil([&] { return !Form().frmReconnect.IsLoaded(); }, 3000));
     EXPECT_TRUE(g_TimerOn[kSlotLinkWatch]) << "the new link is watched";
+}
+
+// --- Ways off the table during a reconnection ---
+
+struct WayOut
+{
+    const char *name;
+    std::function<void()> leave;
+};
+
+void PrintTo(const WayOut &w, std::ostream *os)
+{
+    *os << w.name;
+}
+
+class WayOutDuringReconnection : public Reconnection, public testing::WithParamInterface<WayOut>
+{};
+
+// The link dropped, the server refuses, two attempts were made and a claim turn and the
+// seat-change display were on; the player leaves. Afterwards the server answers again.
+TEST_P(WayOutDuringReconnection, EndsItAndEveryCountdown)
+{
+    ASSERT_TRUE(server_.SetRefusing(true));
+    Form().Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
+    Form().Winsock1->SetRemotePort(server_.Port());
+    Form().show();
+    g_bCanReconnect = true;
+    ReconnectForm *worker = Form().frmReconnect.Load();
+    worker->TimerReconnect_Timer();
+    worker->TimerCount_Timer();
+    worker->TimerCount_Timer();
+    ASSERT_EQ(g_nReconnectTries, 2);
+    g_bBidding = true;
+    g_bMustAct = true;
+    g_nCountdown = 0;
+    Form().Number->show();
+    StartSeatChangeDisplay();
+
+    GetParam().leave();
+
+    EXPECT_FALSE(g_bCanReconnect);
+    worker = Worker();
+    if (worker) {
+        EXPECT_FALSE(worker->TimerCount->isActive()) << "an attempt would follow";
+        EXPECT_FALSE(worker->TimerReconnect->isActive());
+    }
+    EXPECT_FALSE(g_bBidding) << "the claim countdown would resume at the next connection";
+    EXPECT_TRUE(Form().Number->isHidden());
+    EXPECT_FALSE(Form().TimerShuffle->isActive());
+    EXPECT_TRUE(Form().ImgShuffle->isHidden());
+    EXPECT_TRUE(Form().LblShuffle->isHidden());
+    EXPECT_FALSE(g_bShuffleShown);
+
+    // Nothing connects to the server again and no give-up notice comes, however fast the
+    // worker's timer would run; the scheduler's ticks send no claim answer.
+    ASSERT_TRUE(server_.SetRefusing(false));
+    if (worker && worker->TimerCount->isActive())
+        worker->TimerCount->setInterval(20);
+    g_bLoggedIn = true;
+    peers::RunEventsFor(400);
+    Tick(25);
+    EXPECT_EQ(server_.ConnectionsAccepted(), 0);
+    EXPECT_TRUE(QueuedBlocks().empty());
+    EXPECT_TRUE(trace_.Events(QStringLiteral("notice")).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWay, WayOutDuringReconnection,
+    testing::Values(WayOut{"ExitDialog", [] { frmExit_pbCloseMe_Click(); }},
+                    WayOut{"NoticeOk", [] { frmOtherExit_imgOK_Click(); }},
+                    WayOut{"LobbyCloseRequest", [] { TableWndProc(kLobbyCloseRequest, 0, 0); }},
+                    WayOut{"LobbyLeaveRequest", [] { TableWndProc(kLobbyLeaveRequest, 0, 0); }},
+                    WayOut{"SilenceWatchdog",
+                           [] {
+                               g_bInGame = true;
+                               g_nSilenceTicks = kSilencePassesMax;
+                               g_TimerOn[kSlotReceive] = true;
+                               g_TimerTicks[kSlotReceive] = 1;
+                               TimerBong_Timer();
+                           }}),
+    [](const testing::TestParamInfo<WayOut> &info) { return std::string(info.param.name); });
+
+// --- Through a proxy ---
+
+class ProxyReconnection : public Reconnection
+{
+protected:
+    void SetUp() override
+    {
+        Reconnection::SetUp();
+        ASSERT_TRUE(proxy_.Listen());
+        g_nProxyType = kProxyTypeSocks5;
+        g_ProxyAddr = {QStringLiteral("127.0.0.1"), proxy_.Port()};
+        g_ProxyLogin.User.clear();
+        g_ProxyLogin.Password.clear();
+        platform::SetMessageBoxHookForTesting(
+            [this](const QString &text, const QString &) { boxes_ << text; });
+        g_bCanReconnect = true;
+        Form().show();
+    }
+    void TearDown() override
+    {
+        platform::SetMessageBoxHookForTesting(nullptr);
+        Reconnection::TearDown();
+    }
+    // The n-th session (1-based) has sent its connect request.
+    bool ConnectRequested(int n)
+    {
+        return peers::WaitUntil(
+            [&] {
+                return int(proxy_.Sessions().size()) >= n &&
+                       !proxy_.Sessions()[std::size_t(n - 1)]->connectRequest.isEmpty();
+            },
+            5000);
+    }
+    bool SessionClosed(int n)
+    {
+        return peers::WaitUntil(
+            [&] {
+                return int(proxy_.Sessions().size()) >= n &&
+                       proxy_.Sessions()[std::size_t(n - 1)]->clientClosed;
+            },
+            5000);
+    }
+
+    peers::Socks5Proxy proxy_;
+    QStringList boxes_;
+};
+
+// A dropped server seen through a proxy: the proxy's own connect to it takes longer than a tick
+// and then fails. The tick that finds only the proxy's end connected is no success; each failed
+// handshake is a failed attempt, shown in the status line, and the 22nd tick gives up.
+TEST_F(ProxyReconnection, ALateFailingProxyCountsItsAttemptsToTheGiveUp)
+{
+    peers::ProxyScript late;
+    ASSERT_TRUE(peers::ApplyProxyFault(QStringLiteral("unreachable-late"), &late));
+    late.lateMs = 1000;
+    proxy_.SetScript(late);
+    ReconnectForm *worker = Form().frmReconnect.Load();
+    worker->TimerReconnect_Timer();
+    worker->TimerCount_Timer(); // attempt 1
+    ASSERT_TRUE(ConnectRequested(1));
+    EXPECT_EQ(Form().Winsock1->State(), platform::sckConnected);
+
+    worker->TimerCount_Timer(); // the handshake still waits for the connect reply
+    ASSERT_EQ(Worker(), worker) << "the proxy's end of a handshake is not the link";
+    EXPECT_EQ(g_nReconnectTries, 2);
+    EXPECT_EQ(proxy_.Sessions().size(), 1u) << "the running handshake is the attempt";
+    ASSERT_TRUE(SessionClosed(1));
+    EXPECT_TRUE(peers::WaitUntil([&] { return SysLinesWith(kProxyConnectFailed) == 1; }, 3000));
+    Tick(2); // the link watch finds the worker loaded
+    EXPECT_EQ(Worker(), worker);
+
+    peers::ProxyScript refusing;
+    ASSERT_TRUE(peers::ApplyProxyFault(QStringLiteral("connect-refused"), &refusing));
+    proxy_.SetScript(refusing);
+    for (int tick = 3; tick <= kReconnectMaxTries; ++tick) {
+        worker->TimerCount_Timer();
+        ASSERT_EQ(g_nReconnectTries, tick);
+        ASSERT_TRUE(SessionClosed(tick - 1));
+        Tick(2);
+        ASSERT_EQ(Worker(), worker);
+    }
+    EXPECT_EQ(SysLinesWith(kProxyConnectFailed), kReconnectMaxTries - 1);
+    EXPECT_TRUE(boxes_.isEmpty()) << "no box per attempt: " << boxes_.join(u' ').toStdString();
+    EXPECT_TRUE(trace_.Events(QStringLiteral("notice")).empty());
+
+    worker->TimerCount_Timer(); // the 22nd tick
+    ASSERT_EQ(trace_.Events(QStringLiteral("notice")).size(), 1u);
+    EXPECT_EQ(Form().frmOtherExit->Label1->text(), kReconnectGiveUpNotice);
+    EXPECT_FALSE(worker->TimerCount->isActive());
+    EXPECT_EQ(proxy_.Sessions().size(), std::size_t(kReconnectMaxTries - 1));
+    EXPECT_TRUE(boxes_.isEmpty());
+    EXPECT_TRUE(server_.Received().empty());
+}
+
+// The same through a real SOCKS5 server: its connect to the refusing server fails at once, each
+// attempt is one failed handshake in the status line, and the 22nd tick gives up without a box.
+TEST_F(ProxyReconnection, ThroughMicrosocksEachFailedHandshakeIsAnAttempt)
+{
+    if (peers::MicroSocks::Program().isEmpty())
+        GTEST_SKIP() << "microsocks is not installed";
+    peers::MicroSocks socks;
+    ASSERT_TRUE(socks.Start(QStringLiteral("puser"), QStringLiteral("Pw-7c1")));
+    g_ProxyAddr.Port = socks.Port();
+    g_ProxyLogin.User = QStringLiteral("puser");
+    g_ProxyLogin.Password = QStringLiteral("Pw-7c1");
+    ASSERT_TRUE(server_.SetRefusing(true));
+    ReconnectForm *worker = Form().frmReconnect.Load();
+    worker->TimerReconnect_Timer();
+    for (int tick = 1; tick <= kReconnectMaxTries; ++tick) {
+        worker->TimerCount_Timer();
+        ASSERT_EQ(g_nReconnectTries, tick);
+        ASSERT_TRUE(
+            peers::WaitUntil([&] { return SysLinesWith(kProxyConnectFailed) == tick; }, 5000))
+            << "attempt " << tick;
+        Tick(2);
+        ASSERT_EQ(Worker(), worker);
+    }
+    EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join(u' ').toStdString();
+    worker->TimerCount_Timer();
+    EXPECT_EQ(trace_.Events(QStringLiteral("notice")).size(), 1u);
+    EXPECT_FALSE(worker->TimerCount->isActive());
+    EXPECT_TRUE(boxes_.isEmpty());
+    EXPECT_FALSE(trace_.Contains(QStringLiteral("Pw-7c1")));
+}
+
+// A way out while an attempt's handshake waits for the proxy: the handshake ends silently,
+// nothing goes into it, and no further attempt follows.
+TEST_F(ProxyReconnection, AWayOutDuringAnAttemptsHandshakeEndsBoth)
+{
+    peers::ProxyScript silent;
+    ASSERT_TRUE(peers::ApplyProxyFault(QStringLiteral("silent-connect"), &silent));
+    proxy_.SetScript(silent);
+    g_Seats[0].SeatBit = 4;
+    ReconnectForm *worker = Form().frmReconnect.Load();
+    worker->TimerReconnect_Timer();
+    worker->TimerCount_Timer();
+    ASSERT_TRUE(ConnectRequested(1));
+    const QByteArray handshake = proxy_.Sessions()[0]->beforeTunnel;
+
+    TableWndProc(kLobbyLeaveRequest, 0, 0);
+    EXPECT_FALSE(Form().frmReconnect.IsLoaded() && Worker()->TimerCount->isActive());
+    EXPECT_TRUE(g_bGameMode);
+    EXPECT_EQ(g_nProxyStep, 0);
+    EXPECT_FALSE(g_bLoginPending);
+    ASSERT_TRUE(SessionClosed(1));
+    peers::RunEventsFor(300); // the reply watch would have judged the closed socket
+    EXPECT_TRUE(boxes_.isEmpty());
+    EXPECT_EQ(SysLinesWith(kProxyConnectFailed), 0);
+    EXPECT_FALSE(g_TimerOn[kSlotLinkWatch]);
+    EXPECT_EQ(proxy_.Sessions()[0]->beforeTunnel, handshake) << "no leave block into the proxy";
+    EXPECT_EQ(proxy_.Sessions().size(), 1u);
 }
 
 } // namespace

@@ -117,14 +117,18 @@ TEST_F(Scheduler, ADepartureReportWaitsOutTheHoldAndTheBlocksBehindItPass)
     g_bHoldLeave = true;
     ReceiveArrival(Bytes(TaggedBlock(InstrPlayerLeft, 1)) + Bytes(TaggedBlock(5, 2)));
     Tick(2);
-    EXPECT_EQ(g_ReconnectTag[0], 0) << "held, not dispatched";
+    EXPECT_EQ(g_nHeldLeave, 1) << "held, not dispatched";
+    EXPECT_EQ(g_ReconnectTag[0], 1) << "its tag is the last received";
     Tick();
     EXPECT_EQ(g_ReconnectTag[0], 2) << "the block behind it passes";
     Tick(4);
-    EXPECT_EQ(g_ReconnectTag[0], 2);
+    EXPECT_EQ(g_nHeldLeave, 1);
     g_bHoldLeave = false;
     Tick(2);
-    EXPECT_EQ(g_ReconnectTag[0], 1) << "dispatched once the hold ends";
+    EXPECT_EQ(g_nHeldLeave, 0) << "dispatched once the hold ends";
+    EXPECT_FALSE(ReceivedBlockWaiting());
+    // The reconnect block must carry the tag of the last block received, not step back.
+    EXPECT_EQ(g_ReconnectTag[0], 2);
 }
 
 // --- Silence watchdog ---

@@ -31,17 +31,17 @@ void PrintTo(const ScreenCase &c, std::ostream *os)
     *os << c.width << "x" << c.height;
 }
 
-// The probe's report: first word of each line, then the rest.
-QMap<QString, QString> RunProbe(int width, int height, const QString &tableText)
+// The probe's report under the screens of the configuration file config (in the screens
+// folder): first word of each line, then the rest.
+QMap<QString, QString> RunProbeOn(const QString &config, const QString &tableText)
 {
     table_test::ClientProcess probe(QStringLiteral(MORVASK_WINDOW_PROBE));
-    const QString config =
-        QStringLiteral(MORVASK_SCREENS_DIR "/screen_%1x%2.json").arg(width).arg(height);
     // Connection mode 3 makes no connection; the own caption with no lobby caption touches no
     // lobby window.
-    const bool ended = probe.Run(
-        QStringLiteral("acc$cred$127.0.0.1$$%1$3$$$$$1$$Probe$").arg(tableText),
-        {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config}});
+    const bool ended =
+        probe.Run(QStringLiteral("acc$cred$127.0.0.1$$%1$3$$$$$1$$Probe$").arg(tableText),
+                  {{QStringLiteral("QT_QPA_PLATFORM"),
+                    QStringLiteral("offscreen:configfile=" MORVASK_SCREENS_DIR "/") + config}});
     QMap<QString, QString> report;
     EXPECT_TRUE(ended);
     for (const QByteArray &line : probe.Output().split('\n')) {
@@ -50,6 +50,11 @@ QMap<QString, QString> RunProbe(int width, int height, const QString &tableText)
     }
     EXPECT_TRUE(probe.Trace().contains(QStringLiteral("end\tprobe"))) << probe.Output().data();
     return report;
+}
+
+QMap<QString, QString> RunProbe(int width, int height, const QString &tableText)
+{
+    return RunProbeOn(QStringLiteral("screen_%1x%2.json").arg(width).arg(height), tableText);
 }
 
 class ScreenStartTest : public testing::TestWithParam<ScreenCase>
@@ -83,6 +88,20 @@ INSTANTIATE_TEST_SUITE_P(
                                "0.78125 0.78125", true},
                     ScreenCase{1280, 720, "0 0 1040 720", "8 0 1024 720", "0 0 800 75",
                                "0 629 800 91", "0.78125 0.78125", true}));
+
+// The primary screen (1024x768) lies right of a smaller one: the window opens in the primary
+// screen's own corner, sized for it, and a notice centred over the table lies on it too.
+TEST(ScreenStart, TheWindowOpensOnThePrimaryScreen)
+{
+    const QMap<QString, QString> report =
+        RunProbeOn(QStringLiteral("screen_two.json"), QStringLiteral("一号桌"));
+    EXPECT_EQ(report.value(QStringLiteral("window")).toStdString(), "800 0 1024 768");
+    EXPECT_EQ(report.value(QStringLiteral("pic1")).toStdString(), "0 0 1024 768");
+    EXPECT_EQ(report.value(QStringLiteral("scale")).toStdString(), "1 1");
+    EXPECT_EQ(report.value(QStringLiteral("notice")),
+              QStringLiteral("%1 %2 200 90").arg(800 + (1024 - 200) / 2).arg((768 - 90) / 2))
+        << report.value(QStringLiteral("notice")).toStdString();
+}
 
 TEST(ScreenStart, LongTableTextIsTwoPointsSmaller)
 {

@@ -3,6 +3,7 @@
 #include "platform/end_program.h"
 #include "platform/program_arguments.h"
 #include "platform/sound_device.h"
+#include "table/chu_pai_form.h"
 #include "table/main_form.h"
 #include "table/scale.h"
 #include "table/sound.h"
@@ -51,6 +52,8 @@ int main(int argc, char **argv)
         << form.Sysmsg[1]->font().pointSizeF() << "\n";
     out << "caption " << form.windowTitle() << "\n";
     out << "visible " << form.isVisible() << "\n";
+    // A window placed from the table's: the illegal-play notice, centred over it.
+    out << "notice " << Rect(form.ChuPai.Load()) << "\n";
     out.flush();
     std::fflush(stdout);
     EndProgram("probe");

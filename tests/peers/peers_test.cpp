@@ -484,6 +484,52 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A late reply is the usual reply, only late: nothing before lateMs, then the reply, and the
+// session goes on as the reply says.
+TEST(Socks5Proxy, LateFaultsAnswerLate)
+{
+    TableServer server;
+    ASSERT_TRUE(server.Listen());
+    for (const char *fault : {"late-greeting", "late-auth", "late-connect", "unreachable-late"}) {
+        SCOPED_TRACE(fault);
+        Socks5Proxy proxy;
+        ProxyScript script;
+        script.user = "u";
+        script.password = "p";
+        ASSERT_TRUE(peers::ApplyProxyFault(QLatin1String(fault), &script));
+        script.lateMs = 400;
+        proxy.SetScript(script);
+        ASSERT_TRUE(proxy.Listen());
+        Client c;
+        ASSERT_TRUE(c.Connect(proxy.Port()));
+        const QByteArray requests[] = {Greeting(), AuthRequest("u", "p"),
+                                       ConnectRequest(server.Port())};
+        const int lateStep = script.lateAt == peers::ProxyStage::Greeting ? 0
+                             : script.lateAt == peers::ProxyStage::Auth   ? 1
+                                                                          : 2;
+        const QByteArray replies[] = {Hex("0502"), Hex("0100"),
+                                      QLatin1String(fault) == QLatin1String("unreachable-late")
+                                          ? Hex("05040001000000000000")
+                                          : QByteArray()};
+        for (int step = 0; step < 3; ++step) {
+            c.Send(requests[step]);
+            if (step == lateStep) {
+                peers::RunEventsFor(150); // a timer never fires early
+                EXPECT_TRUE(c.got.isEmpty()) << "answered before its time";
+            }
+            if (step < 2) {
+                ASSERT_EQ(c.Take(2), replies[step]) << "step " << step;
+            } else if (!replies[2].isEmpty()) {
+                EXPECT_EQ(c.Take(replies[2].size()), replies[2]);
+            } else {
+                EXPECT_EQ(c.Take(2), Hex("0500")) << "the tunnel stands";
+                EXPECT_TRUE(
+                    peers::WaitUntil([&] { return proxy.Sessions()[0]->tunnelUp; }, kTimeoutMs));
+            }
+        }
+    }
+}
+
 TEST(Socks5Proxy, NormalRefusalsFollowTheRfcs)
 {
     Socks5Proxy proxy;

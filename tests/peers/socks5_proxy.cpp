@@ -72,6 +72,10 @@ const char *ProxyFaultHelp()
            "  atyp-ipv6        the connect reply carries an IPv6 address (ATYP 4)\n"
            "  silent-greeting, silent-auth, silent-connect   no answer at that step\n"
            "  eof-greeting, eof-auth, eof-connect            the connection closes at that step\n"
+           "  late-greeting, late-auth, late-connect         the reply at that step comes 4 s "
+           "late\n"
+           "  unreachable-late the connect request is answered 05 04 (host unreachable) 4 s late,\n"
+           "                   as a proxy whose own connect to a dead server times out\n"
            "  join             the connect reply goes out with the server's first bytes\n"
            "  write-first      a connect reply (05 00 00 01 7f 00 00 01 00 00) is written as\n"
            "                   soon as a client connects, before its greeting\n";
@@ -103,7 +107,16 @@ bool ApplyProxyFault(const QString &name, ProxyScript *script)
         script->closeAt = ProxyStage::Auth;
     else if (name == QLatin1String("eof-connect"))
         script->closeAt = ProxyStage::Connect;
-    else if (name == QLatin1String("join"))
+    else if (name == QLatin1String("late-greeting"))
+        script->lateAt = ProxyStage::Greeting;
+    else if (name == QLatin1String("late-auth"))
+        script->lateAt = ProxyStage::Auth;
+    else if (name == QLatin1String("late-connect"))
+        script->lateAt = ProxyStage::Connect;
+    else if (name == QLatin1String("unreachable-late")) {
+        script->connectReply = Socks5ReplyIpv4(4, QHostAddress::AnyIPv4);
+        script->lateAt = ProxyStage::Connect;
+    } else if (name == QLatin1String("join"))
         script->joinReplyWithServer = true;
     else if (name == QLatin1String("write-first"))
         script->writeFirst = Socks5ReplyIpv4(0);
@@ -258,7 +271,7 @@ void Socks5Proxy::Step(const std::shared_ptr<Conn> &c)
             } else {
                 reply = QByteArray("\x05\xFF", 2);
             }
-            Enqueue(c, reply, true);
+            EnqueueReply(c, reply, ProxyStage::Greeting);
             const int method = reply.size() >= 2 ? static_cast<unsigned char>(reply[1]) : -1;
             if (method == 0) {
                 c->stage = ProxyStage::Connect;
@@ -294,7 +307,7 @@ void Socks5Proxy::Step(const std::shared_ptr<Conn> &c)
                                                  req.mid(3 + ulen, plen) == script_.password));
                 reply = ok ? QByteArray("\x01\x00", 2) : QByteArray("\x01\x01", 2);
             }
-            Enqueue(c, reply, true);
+            EnqueueReply(c, reply, ProxyStage::Auth);
             if (reply.size() >= 2 && reply[1] == 0) {
                 c->stage = ProxyStage::Connect;
             } else {
@@ -354,7 +367,7 @@ void Socks5Proxy::Step(const std::shared_ptr<Conn> &c)
             }
             if (script_.connectReply &&
                 (script_.connectReply->size() < 2 || (*script_.connectReply)[1] != 0)) {
-                Enqueue(c, *script_.connectReply, true);
+                EnqueueReply(c, *script_.connectReply, ProxyStage::Connect);
                 c->silent = true;
                 return;
             }
@@ -395,7 +408,7 @@ void Socks5Proxy::OpenTarget(const std::shared_ptr<Conn> &c)
             });
             return;
         }
-        Enqueue(c, reply, true);
+        EnqueueReply(c, reply, ProxyStage::Connect);
         StartTunnel(c);
     });
     connect(t, &QTcpSocket::readyRead, this, [this, c, t] {
@@ -411,7 +424,7 @@ void Socks5Proxy::OpenTarget(const std::shared_ptr<Conn> &c)
     connect(t, &QTcpSocket::errorOccurred, this, [this, c, t](QAbstractSocket::SocketError) {
         if (c->tunnel || c->awaitingJoin || t->state() == QAbstractSocket::ConnectedState)
             return;
-        Enqueue(c, Socks5ReplyIpv4(5, QHostAddress::AnyIPv4), true); // refused
+        EnqueueReply(c, Socks5ReplyIpv4(5, QHostAddress::AnyIPv4), ProxyStage::Connect); // refused
     });
     connect(t, &QTcpSocket::disconnected, this, [this, c, t] {
         if (c->awaitingJoin) {
@@ -441,13 +454,25 @@ void Socks5Proxy::StartTunnel(const std::shared_ptr<Conn> &c)
     }
 }
 
-void Socks5Proxy::Enqueue(const std::shared_ptr<Conn> &c, const QByteArray &bytes, bool split)
+void Socks5Proxy::EnqueueReply(const std::shared_ptr<Conn> &c, const QByteArray &bytes,
+                               ProxyStage stage)
+{
+    const bool late = script_.lateAt == stage;
+    if (late)
+        Log(QStringLiteral("session %1: answering %2 ms late")
+                .arg(c->session->index)
+                .arg(script_.lateMs));
+    Enqueue(c, bytes, true, late ? script_.lateMs : 0);
+}
+
+void Socks5Proxy::Enqueue(const std::shared_ptr<Conn> &c, const QByteArray &bytes, bool split,
+                          int delayFirstMs)
 {
     if (bytes.isEmpty())
         return;
     const int piece = split && script_.splitBytes > 0 ? script_.splitBytes : bytes.size();
     for (int at = 0; at < bytes.size(); at += piece)
-        c->out.push_back({bytes.mid(at, piece), at > 0 ? script_.splitDelayMs : 0});
+        c->out.push_back({bytes.mid(at, piece), at > 0 ? script_.splitDelayMs : delayFirstMs});
     Pump(c);
 }
 

@@ -43,6 +43,11 @@ struct ProxyScript
     std::optional<ProxyStage> silentAt;
     std::optional<ProxyStage> closeAt;
 
+    // The reply at this stage goes out lateMs after the request has come (a proxy whose own
+    // connect to a dead server takes its time); the session then goes on as usual.
+    std::optional<ProxyStage> lateAt;
+    int lateMs = 4000;
+
     // Every reply goes out in pieces of this many bytes, splitDelayMs apart (0: whole).
     int splitBytes = 0;
     int splitDelayMs = 40;
@@ -113,7 +118,10 @@ private:
     void OpenTarget(const std::shared_ptr<Conn> &c);
     void Reply(const std::shared_ptr<Conn> &c, const QByteArray &bytes);
     void StartTunnel(const std::shared_ptr<Conn> &c);
-    void Enqueue(const std::shared_ptr<Conn> &c, const QByteArray &bytes, bool split);
+    // The reply of stage goes out late when the script says so.
+    void EnqueueReply(const std::shared_ptr<Conn> &c, const QByteArray &bytes, ProxyStage stage);
+    void Enqueue(const std::shared_ptr<Conn> &c, const QByteArray &bytes, bool split,
+                 int delayFirstMs = 0);
     void Pump(const std::shared_ptr<Conn> &c);
     void Close(const std::shared_ptr<Conn> &c);
     void Log(const QString &line);

@@ -6,10 +6,15 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QLatin1Char>
+#include <QLatin1String>
+#include <QObject>
+#include <QSocketNotifier>
 #include <QString>
 
 #include <cstdio>
+#include <iostream>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -41,7 +46,11 @@ int main(int argc, char **argv)
                        "\"listening on 127.0.0.1:<port>\" first, then a line for each step of "
                        "each session (never a user name or password). It relays to loopback "
                        "only.\n\n") +
-        QString::fromLatin1(peers::ProxyFaultHelp()));
+        QString::fromLatin1(peers::ProxyFaultHelp()) +
+        QStringLiteral("\nOn demand, a line on standard input changes the script from then on "
+                       "(every session's next step): \"fault <name>\" adds a fault, \"reset\" goes "
+                       "back to the "
+                       "script of the command line."));
     parser.addHelpOption();
     const QCommandLineOption port(QStringLiteral("port"),
                                   QStringLiteral("Port to listen on (0: any free port)."),
@@ -77,8 +86,11 @@ int main(int argc, char **argv)
     const QCommandLineOption splitDelay(QStringLiteral("split-delay"),
                                         QStringLiteral("Milliseconds between pieces (40)."),
                                         QStringLiteral("ms"), QStringLiteral("40"));
+    const QCommandLineOption lateMs(QStringLiteral("late-ms"),
+                                    QStringLiteral("How late the late-* faults answer (4000)."),
+                                    QStringLiteral("ms"), QStringLiteral("4000"));
     parser.addOptions({port, user, password, target, fault, greeting, auth, connectReply,
-                       writeFirst, split, splitDelay});
+                       writeFirst, split, splitDelay, lateMs});
     parser.process(app);
 
     peers::ProxyScript script;
@@ -119,6 +131,7 @@ int main(int argc, char **argv)
     }
     script.splitBytes = parser.value(split).toInt();
     script.splitDelayMs = parser.value(splitDelay).toInt();
+    script.lateMs = parser.value(lateMs).toInt();
 
     peers::Socks5Proxy proxy;
     proxy.SetLog(Print);
@@ -129,5 +142,33 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot listen\n");
         return 1;
     }
+
+    // Faults on demand: every step after the line follows the changed script.
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    const peers::ProxyScript initial = script;
+    auto apply = [&](const QString &command) {
+        peers::ProxyScript next = initial;
+        if (command != QLatin1String("reset")) {
+            next = script;
+            if (!command.startsWith(QLatin1String("fault ")) ||
+                !peers::ApplyProxyFault(command.mid(6).trimmed(), &next)) {
+                Print(QStringLiteral("unknown command %1").arg(command));
+                return;
+            }
+        }
+        script = next;
+        proxy.SetScript(script);
+        Print(QStringLiteral("script changed: %1").arg(command));
+    };
+    QObject::connect(&input, &QSocketNotifier::activated, &proxy, [&] {
+        do {
+            std::string text;
+            if (!std::getline(std::cin, text)) {
+                input.setEnabled(false);
+                return;
+            }
+            apply(QString::fromStdString(text).trimmed());
+        } while (std::cin.rdbuf()->in_avail() > 0);
+    });
     return app.exec();
 }

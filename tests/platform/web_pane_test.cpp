@@ -47,6 +47,8 @@ public:
         return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
     }
     void Set(const QByteArray &path, const QByteArray &response) { responses_[path] = response; }
+    // Sends `response` (possibly nothing), then nothing more, and keeps the connection open.
+    void Stall(const QByteArray &path, const QByteArray &response) { stalls_[path] = response; }
     QList<QByteArray> requested;
 
 private:
@@ -56,6 +58,10 @@ private:
         const QList<QByteArray> words = head.split(' ');
         const QByteArray path = words.size() > 1 ? words[1] : QByteArray();
         requested << path;
+        if (const auto stall = stalls_.find(path); stall != stalls_.end()) {
+            s->write(stall->second);
+            return;
+        }
         const auto it = responses_.find(path);
         s->write(it != responses_.end()
                      ? it->second
@@ -66,6 +72,7 @@ private:
 
     QTcpServer server_;
     std::map<QByteArray, QByteArray> responses_;
+    std::map<QByteArray, QByteArray> stalls_;
 };
 
 QByteArray Page(const QByteArray &body, const QByteArray &type = "text/html; charset=utf-8")
@@ -139,6 +146,28 @@ TEST(WebPane, HttpErrorIsANavigationError)
     EXPECT_TRUE(e.done.isEmpty());
     ASSERT_EQ(e.failed.size(), 1);
     EXPECT_EQ(e.failed.first(), 404);
+}
+
+TEST(WebPane, AServerThatStopsSendingFailsTheNavigation)
+{
+    HttpServer http;
+    http.Stall("/silent", QByteArray());
+    http.Stall("/headers", "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                           "Content-Length: 5000\r\n\r\n<html><body>");
+    for (const char *path : {"/silent", "/headers"}) {
+        SCOPED_TRACE(path);
+        platform::WebPane pane;
+        EXPECT_EQ(pane.TransferTimeout(), 30000);
+        pane.SetTransferTimeout(-5);
+        EXPECT_EQ(pane.TransferTimeout(), 30000) << "a navigation always has a time limit";
+        pane.SetTransferTimeout(200);
+        Events e(pane);
+        pane.Navigate(http.Url(QString::fromLatin1(path)));
+        ASSERT_TRUE(WaitForOutcome(e, 10000));
+        EXPECT_TRUE(e.done.isEmpty());
+        EXPECT_EQ(e.failed.size(), 1);
+        EXPECT_EQ(e.downloads, 0);
+    }
 }
 
 TEST(WebPane, OnlyWebAddressesAreFetched)

@@ -6,10 +6,15 @@
 
 #include <QApplication>
 #include <QChar>
+#include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QListWidgetItem>
 #include <QMouseEvent>
 #include <QPointF>
+#include <QRect>
+#include <QScrollBar>
 #include <QString>
 #include <QStringList>
 
@@ -220,6 +225,42 @@ TEST_F(Talk, ShowsALineWrappedAtFortyFourColumns)
     talk_.ShowInHistory(Chars(46));
     EXPECT_EQ(Lines(*talk_.Text1),
               (QStringList{Chars(45), QStringLiteral(" ") + Chars(46).mid(45)}));
+}
+
+// The history's first line holds 45 columns: such a line, of Latin or of Chinese text, is shown
+// whole beside the list's scroll bar, in the window's font and in the packaged Chinese font.
+TEST(ChatHistoryWidth, AFullFirstLineFitsBesideTheScrollBar)
+{
+    TalkForm talk(nullptr);
+    talk.show();
+    QString latin;
+    while (latin.size() < 60)
+        latin += QStringLiteral("Well played, WM! ");
+    QString chinese;
+    while (chinese.size() < 30)
+        chinese += QStringLiteral("今天的牌打得真好，");
+    const QFont windowFont = talk.Text1->font();
+    QFont packaged = windowFont;
+    packaged.setFamilies({QStringLiteral("WenQuanYi Micro Hei")});
+    for (const QFont &font : {windowFont, packaged}) {
+        talk.Text1->setFont(font);
+        for (const QString &text : {latin, chinese}) {
+            SCOPED_TRACE(font.family().toStdString() + ": " + text.toStdString());
+            talk.Text1->clear();
+            // Enough lines for the scroll bar to show.
+            for (int i = 0; i < 20; ++i)
+                talk.ShowInHistory(text);
+            QApplication::processEvents();
+            ASSERT_TRUE(talk.Text1->verticalScrollBar()->isVisible());
+            const QListWidgetItem *first = talk.Text1->item(0);
+            ASSERT_NE(first, nullptr);
+            ASSERT_GE(first->text().size(), text == latin ? 45 : 23);
+            const int needed = QFontMetrics(font).horizontalAdvance(first->text());
+            const QRect shown = talk.Text1->visualItemRect(first);
+            EXPECT_LE(needed, talk.Text1->viewport()->width() - 2 * shown.left() - 4)
+                << "text " << needed << " px, viewport " << talk.Text1->viewport()->width();
+        }
+    }
 }
 
 } // namespace

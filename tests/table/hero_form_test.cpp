@@ -1,7 +1,12 @@
 // The hall of fame's lists on the offscreen platform, moved by real clicks on their lines.
 #include "table/hero_form.h"
+#include "table/main_form.h"
+#include "table/score_form.h"
+
+#include "scoped_data_home.h"
 
 #include <QListWidget>
+#include <QPoint>
 #include <QRect>
 #include <QScrollBar>
 #include <QString>
@@ -79,6 +84,28 @@ TEST_F(HallOfFame, AClickOnTheSelectedLineBringsTheOtherListsBackInStep)
         for (QListWidget *list : Lists())
             list->verticalScrollBar()->setValue(0);
     }
+}
+
+// A double click on a line opens that game's score board, with the left button only.
+TEST_F(HallOfFame, OnlyALeftDoubleClickOpensAGame)
+{
+    const ScopedDataHome dataHome; // no score record: the board opens empty
+    auto table = std::make_unique<MainForm>();
+    g_MainForm = table.get();
+    for (QListWidget *list : {hero->Num, hero->Grade[2]}) {
+        const std::string name = list->objectName().toStdString();
+        list->doItemsLayout();
+        const QPoint line = list->visualItemRect(list->item(3)).center();
+        for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+            QTest::mouseDClick(list->viewport(), button, {}, line);
+            EXPECT_FALSE(table->Score.IsLoaded() && table->Score->isVisible()) << name;
+        }
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line);
+        ASSERT_TRUE(table->Score.IsLoaded()) << name;
+        EXPECT_TRUE(table->Score->isVisible()) << name;
+        table->Score->hide();
+    }
+    table.reset();
 }
 
 } // namespace

@@ -56,7 +56,8 @@ std::vector<ScreenCase> PlayerScreens()
             {"800x600", 800, 600, QPoint(0, 0), 0.78125f}};
 }
 
-std::unique_ptr<MainForm> LaidOutTable(const ScreenCase &screen)
+std::unique_ptr<MainForm> LaidOutTable(const ScreenCase &screen,
+                                       const std::function<void(MainForm &)> &beforeLayouts)
 {
     g_sLobbyCaption.clear(); // no lobby: showing the table minimises nothing
     SetSoundDeviceFactory([] { return std::unique_ptr<platform::SoundDevice>(); });
@@ -65,6 +66,8 @@ std::unique_ptr<MainForm> LaidOutTable(const ScreenCase &screen)
     auto form = std::make_unique<MainForm>();
     g_MainForm = form.get();
     form->SizeForScreen({screen.width, screen.height});
+    if (beforeLayouts)
+        beforeLayouts(*form);
     InitPictureIds();
     LayoutPlayerPanels();
     form->ShowTableText(QStringLiteral("演示桌 · 第8桌"));

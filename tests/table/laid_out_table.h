@@ -12,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -33,8 +34,10 @@ void PrintTo(const ScreenCase &c, std::ostream *os);
 // and a small screen.
 std::vector<ScreenCase> PlayerScreens();
 
-// Builds the window for the screen; g_MainForm points to it until it is destroyed.
-std::unique_ptr<MainForm> LaidOutTable(const ScreenCase &screen);
+// Builds the window for the screen; g_MainForm points to it until it is destroyed. beforeLayouts
+// sees the window as its design made it, sized for the screen, before the layouts run.
+std::unique_ptr<MainForm> LaidOutTable(const ScreenCase &screen,
+                                       const std::function<void(MainForm &)> &beforeLayouts = {});
 
 // A card value: rank 3..16, suit bit 1 diamonds, 2 clubs, 4 hearts, 8 spades.
 CardValue Card(int rank, int suitBit, bool wild = false, int cardId = 0);

@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLatin1String>
 #include <QPainter>
 #include <QPoint>
@@ -171,6 +172,61 @@ TEST_F(SpeakBoxTest, APhraseIsPlacedBySeatAndShownAsPlainText)
     EXPECT_EQ(box->pos(), at[1]);
 }
 
+// The phrases as the bubbles show them: the longest stock phrase and a chat line of 100
+// characters, at each seat on both table sizes. Every pixel of the text lies inside the bubble's
+// body; the stock phrase is shown whole at the design's size.
+TEST_F(SpeakBoxTest, APhraseLiesInsideItsBubble)
+{
+    const QString longestStock = QStringLiteral("快点吧，我等得花儿都谢了！");
+    QString chatLine;
+    while (chatLine.size() < 100)
+        chatLine += QStringLiteral("今天的牌很好 we play on, ");
+    chatLine.truncate(100);
+    const QRgb fill = qRgb(255, 250, 222);
+    const QRgb edge = qRgb(120, 78, 30);
+    const QRgb key = qRgb(255, 0, 255);
+    for (const float scale : {1.0f, 0.78125f}) {
+        g_sngScaleX = g_sngScaleY = scale;
+        for (int seat = 0; seat < 4; ++seat) {
+            for (const QString &phrase : {longestStock, chatLine}) {
+                SCOPED_TRACE(testing::Message()
+                             << "seat " << seat << " at " << scale << ": " << phrase.toStdString());
+                SayInSpeakBox(seat, phrase);
+                SpeakBoxForm *box = FindSpeakBox(seat);
+                ASSERT_NE(box, nullptr);
+                box->tmrFadeIn->stop();
+                const QRect body = SpeakBoxBody(seat);
+                const QImage drawn = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                int text = 0;
+                int outside = 0;
+                for (int y = 0; y < drawn.height(); ++y) {
+                    for (int x = 0; x < drawn.width(); ++x) {
+                        const QRgb c = drawn.pixel(x, y) & 0xFFFFFFu;
+                        if (c == (fill & 0xFFFFFFu) || c == (edge & 0xFFFFFFu) ||
+                            c == (key & 0xFFFFFFu))
+                            continue;
+                        ++text;
+                        const bool inside = body.adjusted(1, 1, -1, -1).contains(x, y) &&
+                                            box->mask().contains(QPoint(x, y));
+                        outside += inside ? 0 : 1;
+                    }
+                }
+                EXPECT_GT(text, 50) << "the phrase is drawn";
+                EXPECT_EQ(outside, 0);
+                const QLabel *label = box->labPhrase;
+                EXPECT_TRUE(body.contains(label->geometry())) << "the label lies in the body";
+                if (phrase == longestStock) {
+                    EXPECT_EQ(label->font().pointSizeF(), 10);
+                    EXPECT_LE(label->heightForWidth(label->width()), label->height());
+                }
+                UnloadSpeakBox(box);
+                peers::RunEventsFor(0);
+            }
+        }
+    }
+    g_sngScaleX = g_sngScaleY = 1.0f;
+}
+
 TEST_F(SpeakBoxTest, TheFadeRunsItsDesignedTicks)
 {
     SayInSpeakBox(0, QStringLiteral("你好"));
@@ -195,6 +251,12 @@ TEST_F(SpeakBoxTest, TheFadeRunsItsDesignedTicks)
     EXPECT_EQ(box->perc, -2);
     EXPECT_TRUE(box->labPhrase->text().isEmpty());
     EXPECT_EQ(box->x(), -2 * box->width());
+    // Hidden as well: a window manager would keep a strip of it at the screen's edge.
+    EXPECT_FALSE(box->isVisible());
+    // The next phrase brings it back, in its place.
+    SayInSpeakBox(0, QStringLiteral("再来"));
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_GE(box->x(), 0);
     box->tmrFadeIn->start();
     ASSERT_TRUE(box->tmrFadeIn->isActive());
 }

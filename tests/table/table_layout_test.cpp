@@ -17,6 +17,8 @@
 #include "table/table_state.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -115,8 +117,11 @@ std::vector<Place> Expected(MainForm &f, const ScreenCase &s)
             [i](MainForm &m) -> QWidget * { return m.AnNiu[i]; }, 648 + 70 * col, 699 + 32 * row,
             60, 30);
     }
+    // The caption keeps its width; on the small table its height follows the strip, its centre
+    // where the design's is.
     p(
-        "Location", [](MainForm &m) -> QWidget * { return m.Location; }, 760, 668, 161, 25);
+        "Location", [](MainForm &m) -> QWidget * { return m.Location; }, 760, 668, 161,
+        small ? 2 * ((668 + 12.5f) * sy - std::round(668 * sy)) : 25);
     d(
         "imgword1", [](MainForm &m) -> QWidget * { return m.imgword1; }, 640, 659, 57, 13);
     d(
@@ -216,9 +221,25 @@ std::vector<Place> Expected(MainForm &f, const ScreenCase &s)
 class TableLayoutTest : public testing::TestWithParam<ScreenCase>
 {
 protected:
-    void SetUp() override { form = LaidOutTable(GetParam()); }
+    void SetUp() override
+    {
+        form = LaidOutTable(GetParam(), [this](MainForm &f) {
+            for (QWidget *w : KeptFonts(f))
+                designFonts.emplace_back(w, w->font());
+        });
+    }
     void TearDown() override { form.reset(); }
+    // The controls whose fonts the layouts leave as the design made them.
+    static std::vector<QWidget *> KeptFonts(MainForm &f)
+    {
+        std::vector<QWidget *> kept(f.Nid.begin(), f.Nid.end());
+        kept.insert(kept.end(), {f.Cash[0], f.Chat, f.Lbchat, f.WebBrowser1, f.WebBrowser2});
+        if (GetParam().scale == 1.0f)
+            kept.insert(kept.end(), f.Cash.begin() + 1, f.Cash.end());
+        return kept;
+    }
     std::unique_ptr<MainForm> form;
+    std::vector<std::pair<QWidget *, QFont>> designFonts;
 };
 
 TEST_P(TableLayoutTest, EveryControlIsDrawnWhereTheLayoutsPutIt)
@@ -296,11 +317,13 @@ TEST_P(TableLayoutTest, TheLayoutsLeaveTheStartState)
 
     // Small screens shrink the coin and level captions (not the names, not the local coins).
     const bool small = GetParam().scale < 1.0f;
-    const double base = form->Nid[1]->font().pointSizeF();
     EXPECT_EQ(form->Cash[1]->font().pointSizeF() == 8, small);
     EXPECT_EQ(form->Level[0]->font().pointSizeF() == 8, small);
-    EXPECT_EQ(form->Nid[1]->font().pointSizeF(), base);
-    EXPECT_NE(form->Cash[0]->font().pointSizeF(), 8);
+    // The window's own font size of 10 passes to none of its controls.
+    EXPECT_EQ(form->font().pointSizeF(), 10);
+    ASSERT_FALSE(designFonts.empty());
+    for (const auto &[control, font] : designFonts)
+        EXPECT_EQ(control->font(), font) << control->objectName().toStdString();
 
     // Every bottom-bar button shows its picture for the screen size.
     for (std::size_t i = 0; i < 9; ++i) {
@@ -400,5 +423,81 @@ INSTANTIATE_TEST_SUITE_P(Screens, TableLayoutTest, testing::ValuesIn(PlayerScree
                              return "Screen" + std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);
                          });
+
+// The bottom bar of the small table is the 1024x768 bar scaled by 0.78125: every control in its
+// scaled place, every picture drawn whole in its control, and the table caption at its scaled
+// height in the location strip.
+TEST(SmallTable, TheBottomBarIsTheDesignScaled)
+{
+    struct Shot
+    {
+        std::vector<std::pair<std::string, QRect>> places;
+        double captionCentre = 0; // the caption's text, from the strip's top
+    };
+    const auto take = [](const ScreenCase &screen) {
+        Shot shot;
+        std::unique_ptr<MainForm> f = LaidOutTable(screen);
+        const QImage image = Render(*f);
+        const auto at = [&](QWidget *w) { return QRect(w->mapTo(f.get(), QPoint()), w->size()); };
+        std::vector<std::pair<std::string, ImageControl *>> pictures;
+        for (std::size_t i = 0; i < f->AnNiu.size(); ++i)
+            pictures.emplace_back("AnNiu(" + std::to_string(i) + ")", f->AnNiu[i]);
+        pictures.insert(pictures.end(),
+                        {{"imgword1", f->imgword1}, {"imgword2", f->imgword2}, {"Bird", f->Bird}});
+        for (const auto &[name, w] : pictures) {
+            SCOPED_TRACE(screen.name + " " + name);
+            shot.places.emplace_back(name, at(w));
+            // Its whole picture, at the control's size.
+            const QRect r = at(w);
+            const QImage whole =
+                w->pixmap()
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32)
+                    .scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            double diff = 0;
+            for (int y = 0; y < r.height(); ++y)
+                for (int x = 0; x < r.width(); ++x) {
+                    const QColor a = whole.pixelColor(x, y);
+                    const QColor b = image.pixelColor(r.topLeft() + QPoint(x, y));
+                    diff += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                            std::abs(a.blue() - b.blue());
+                }
+            EXPECT_LT(diff / (3.0 * r.width() * r.height()), 6.0) << "drawn whole";
+        }
+        shot.places.insert(shot.places.end(), {{"imgLocation", at(f->imgLocation)},
+                                               {"Chat", at(f->Chat)},
+                                               {"Lbchat", at(f->Lbchat)},
+                                               {"imgDilan", at(f->imgDilan)}});
+        // The caption's pale text inside its label.
+        const QRect label = at(f->Location);
+        QRect text;
+        for (int y = label.top(); y <= label.bottom(); ++y)
+            for (int x = label.left(); x <= label.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - 0xFF) + std::abs(c.green() - 0xF4) +
+                        std::abs(c.blue() - 0xD6) <
+                    40)
+                    text |= QRect(x, y, 1, 1);
+            }
+        EXPECT_FALSE(text.isEmpty()) << screen.name;
+        shot.captionCentre = (text.top() + text.bottom() + 1) / 2.0 - at(f->imgLocation).top();
+        return shot;
+    };
+    const std::vector<ScreenCase> screens = PlayerScreens();
+    const Shot design = take(screens[1]);
+    const Shot small = take(screens[2]);
+    const double s = 0.78125;
+    ASSERT_EQ(design.places.size(), small.places.size());
+    for (std::size_t k = 0; k < design.places.size(); ++k) {
+        SCOPED_TRACE(design.places[k].first);
+        const QRect d = design.places[k].second;
+        const QRect m = small.places[k].second;
+        EXPECT_NEAR(m.left(), d.left() * s, 1.5);
+        EXPECT_NEAR(m.top(), d.top() * s, 1.5);
+        EXPECT_NEAR(m.width(), d.width() * s, 1.5);
+        EXPECT_NEAR(m.height(), d.height() * s, 1.5);
+    }
+    EXPECT_NEAR(small.captionCentre, design.captionCentre * s, 1.0);
+}
 
 } // namespace

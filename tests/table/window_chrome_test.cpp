@@ -250,10 +250,18 @@ TEST_F(ChromeTest, CloseAndMinimiseShowTheirLooks)
     EXPECT_TRUE(SamePicture(minimise->pixmap(), BuiltInPicture(424)));
     EXPECT_TRUE(form->m_bCaptionRest);
 
-    Press(close, Qt::LeftButton);
-    EXPECT_TRUE(SamePicture(close->pixmap(), closePressed));
-    Release(close, Qt::LeftButton);
-    EXPECT_TRUE(SamePicture(close->pixmap(), closeHover));
+    // Any button presses the pictures in and lets them out again.
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        SCOPED_TRACE(int(button));
+        Press(close, button);
+        EXPECT_TRUE(SamePicture(close->pixmap(), closePressed));
+        Release(close, button);
+        EXPECT_TRUE(SamePicture(close->pixmap(), closeHover));
+        Press(minimise, button);
+        EXPECT_TRUE(SamePicture(minimise->pixmap(), BuiltInPicture(426)));
+        Release(minimise, button);
+        EXPECT_TRUE(SamePicture(minimise->pixmap(), BuiltInPicture(425)));
+    }
 }
 
 TEST_F(ChromeTest, CloseClickTogglesTheLeaveConfirmation)

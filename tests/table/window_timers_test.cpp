@@ -8,6 +8,7 @@
 #include "platform/web_pane.h"
 #include "state/data.h"
 #include "table/image_control.h"
+#include "table/last_trick_view.h"
 #include "table/main_form.h"
 #include "table/sound.h"
 #include "table/table_state.h"
@@ -174,26 +175,37 @@ TEST_F(WindowTimersTest, FlyingCardMovesBy75PerTickInEachDirectionSet)
     EXPECT_EQ((468 - flying->x()) % 75, 0);
 }
 
-TEST_F(WindowTimersTest, LastTrickViewEndsWithTheCurrentTrickShown)
+TEST_F(WindowTimersTest, LastTrickViewEndsWithTheTableItFound)
 {
     form->show();
-    // Position 2: a previous play of 5 cards (pictures 0..4) and a current trick of 3 (5..7).
+    // Position 2: a previous play of 5 cards (pictures 0..4) and a current trick of 3 (5..7),
+    // of which 7 had already left the table; position 1 passed: its trick left the table.
     g_TrickPrev[2] = {0, 1, 2, 3, 4};
     g_TrickPrev[2][17] = 5;
     g_TrickNow[2] = {5, 6, 7};
     g_TrickNow[2][17] = 3;
-    for (int i = 0; i < 5; ++i)
+    g_TrickNow[1] = {4};
+    g_TrickNow[1][17] = 1;
+    for (int i = 5; i < 7; ++i)
         form->CardPicture(2, i)->show();
-    form->Timerformer->start();
+    ShowLastTrickView(*form);
+    EXPECT_TRUE(form->Timerformer->isActive());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(Shown(2, i)) << i;
+    for (int i = 5; i < 8; ++i)
+        EXPECT_FALSE(Shown(2, i)) << i;
+
     form->Timerformer_Timer();
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(Shown(2, i)) << i;
-    for (int i = 5; i < 8; ++i)
-        EXPECT_TRUE(Shown(2, i)) << i;
+    EXPECT_TRUE(Shown(2, 5));
+    EXPECT_TRUE(Shown(2, 6));
+    EXPECT_FALSE(Shown(2, 7));
+    EXPECT_FALSE(Shown(1, 4));
     EXPECT_TRUE(g_bLastTrickOK);
     EXPECT_FALSE(form->Timerformer->isActive());
     const QObjectList &order = form->Pic1->children();
-    EXPECT_EQ(order.last(), form->CardPicture(2, 7)); // brought to the front
+    EXPECT_EQ(order.last(), form->CardPicture(2, 6)); // brought to the front
 }
 
 TEST_F(WindowTimersTest, LastTrickViewSkipsEntriesOutOfRange)
@@ -206,8 +218,13 @@ TEST_F(WindowTimersTest, LastTrickViewSkipsEntriesOutOfRange)
     g_TrickNow[3][17] = 300; // a count past the table
     g_TrickNow[3][0] = 9;
     g_TrickPrev[0][17] = -5;
-    form->CardPicture(1, 3)->show();
-    form->CardPicture(1, 16)->show();
+    form->CardPicture(1, 2)->show();
+    form->CardPicture(3, 9)->show();
+    ShowLastTrickView(*form);
+    EXPECT_TRUE(Shown(1, 3));
+    EXPECT_TRUE(Shown(1, 16));
+    EXPECT_FALSE(Shown(1, 2));
+    EXPECT_FALSE(Shown(3, 9));
     form->Timerformer_Timer();
     EXPECT_FALSE(Shown(1, 3));
     EXPECT_FALSE(Shown(1, 16));

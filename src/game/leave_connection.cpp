@@ -1,0 +1,41 @@
+#include "game/leave_connection.h"
+
+#include "game/proxy_handshake.h"
+#include "game/reconnection.h"
+#include "game/seat_change_display.h"
+#include "game/tick_sleep.h"
+#include "platform/socket.h"
+#include "protocol/timer_slots.h"
+#include "state/data.h"
+#include "table/main_form.h"
+
+#include <cstddef>
+
+void EndConnectionOnLeave()
+{
+    EndReconnectionOnLeave();
+    // The claim countdown is counted outside the slots: left on, it would resume at the next
+    // connection and answer a claim turn of a table the player has left.
+    g_bBidding = false;
+    g_nBidTick = 0;
+    if (MainForm *form = g_MainForm) {
+        EndProxyHandshake(*form->Winsock1);
+        form->ucTimeFrame->hide();
+        form->Number->hide();
+    }
+    EndSeatChangeDisplay();
+}
+
+void StopTableConnection()
+{
+    for (std::size_t k = 0; k < g_TimerOn.size(); ++k)
+        g_TimerOn[k] = false;
+    g_bLoginPending = false;
+    MainForm *form = g_MainForm;
+    if (!form)
+        return;
+    StopSchedulerTick(*form);
+    form->TimerKeepAlive->stop();
+    EndProxyHandshake(*form->Winsock1);
+    form->Winsock1->Close();
+}

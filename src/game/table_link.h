@@ -1,0 +1,22 @@
+#pragma once
+// Whether the table link stands: the socket is connected and this connection has carried the
+// login or reconnect block (through a proxy, that block goes out only once the tunnel is up).
+// Until then the socket may carry a SOCKS5 handshake, or a new connection that the server has
+// not yet seen a login on; queued blocks and the leave block must not reach it.
+namespace platform {
+class Socket;
+}
+
+// The login or reconnect block has just been written on sock's current connection.
+void NoteLoginSent(const platform::Socket &sock);
+
+// sock is connected and its current connection carried the login or reconnect block.
+bool TableLinkUp(const platform::Socket &sock);
+
+// The leave block may be written: the link stands as above, or, in direct mode, the socket is
+// connected (the server is reached without a handshake).
+bool LeaveBlockMayGo(const platform::Socket &sock);
+
+// Slot 0's send: one queued block, written only while the table link stands; a block whose turn
+// comes before that is dropped as one whose turn comes while the link is down.
+void SendQueuedBlockOnTableLink(platform::Socket &sock);
