@@ -63,6 +63,10 @@ int main(int argc, char **argv)
     const auto longOutages =
         option("long", "Outages long enough for a reconnection to give up (66 s and more).");
     const auto noInput = option("no-input", "No X server: no clicks and no keys.");
+    const auto plant = option("plant",
+                              "A check of the checks: a difference planted in the table's "
+                              "account (hand or result), which the run must report.",
+                              "what");
     const auto verbose = option("verbose", "Print every step as it is taken.");
     const auto known = option("known",
                               "Fault kinds mended elsewhere, one a line (a part of the kind's "
@@ -76,6 +80,7 @@ int main(int argc, char **argv)
     o.longOutages = parser.isSet(longOutages);
     o.input = !parser.isSet(noInput);
     o.verbose = parser.isSet(verbose);
+    o.plant = parser.value(plant);
     o.lsanSuppressions = QStringLiteral(MORVASK_LSAN_SUPPRESSIONS);
     o.maxSeconds = std::max(10, parser.value(seedSeconds).toInt()) * (o.longOutages ? 4 : 1);
 

@@ -3,6 +3,7 @@
 #include "block_bytes.h"
 #include "blocks.h"
 #include "microsocks.h"
+#include "socks5_proxy.h"
 #include "table_emulator.h"
 #include "table_game.h"
 #include "test_lobby.h"
@@ -113,6 +114,7 @@ private:
     void ReadyAmbush();
     void CheckOnShow(const TraceLine &line);
     void CheckHands();
+    void CheckProxySessions();
     void CheckAfterDeparture(const TraceLine &line);
     void CheckResult(const TraceLine &line);
     void CheckClient();
@@ -133,6 +135,10 @@ private:
     std::unique_ptr<peers::TableEmulator> table_; // one emulator, a fresh table per 0x16
     std::unique_ptr<app_test::X11Session> x11_;
     std::unique_ptr<peers::MicroSocks> proxy_;
+    std::unique_ptr<peers::Socks5Proxy> testProxy_; // the scripted proxy, with faults on demand
+    peers::ProxyScript proxyScript_;                // its script without a fault
+    qint64 proxyFaultUntil_ = -1;
+    std::size_t proxySessionsChecked_ = 0;
     QStringList tableLog_;
     quint16 port_ = 0;
     int session_ = 0;
@@ -144,6 +150,7 @@ private:
     qint64 outSince_ = 0;
     int lastConnection_ = 0;    // the table's connection whose first block was seen
     std::set<int> loggedIn_;    // connections that began with a login or a reconnection
+    bool seated_ = false;       // logged in at the current table (no way out, no 0x16 since)
     bool reconnecting_ = false; // the link went down under a seated client
     qint64 reconnectingSince_ = 0;
     int boxesInReconnection_ = 0;
@@ -159,6 +166,7 @@ private:
     QString lastCause_ = QStringLiteral("the give-up or the silence watchdog"); // latest way in
     QString outCause_;                  // what the last way out came from, as far as the run knows
     int reconnectFaultConnection_ = -1; // a 28 in place of a login was seen on it
+    bool serverDelayed_ = false;        // this table was silent or late: its phase lags the blocks
     std::size_t bombsWritten_ = 0;      // bombs of the hand in the last block written
     bool departed_ = false;             // the table lost a player and the client said so
     qint64 readyPressAt_ = -1;          // the start press in the last card's wait
@@ -187,10 +195,10 @@ QString CrossingsRun::Line() const
     QStringList fields{QStringLiteral("crossing"), QStringLiteral("Cr0ss-cred"),
                        QStringLiteral("127.0.0.1"), QString::number(port_),
                        QStringLiteral("一号桌")};
-    if (proxy_)
+    if (proxy_ || testProxy_)
         fields << QStringLiteral("5") << QStringLiteral("127.0.0.1")
-               << QString::number(proxy_->Port()) << QStringLiteral("cruser")
-               << QStringLiteral("Pr0xy-pw");
+               << QString::number(proxy_ ? proxy_->Port() : testProxy_->Port())
+               << QStringLiteral("cruser") << QStringLiteral("Pr0xy-pw");
     else
         fields << QStringLiteral("0") << QString() << QString() << QString() << QString();
     fields << QStringLiteral("1") << kLobbyCaption << kTableCaption;
@@ -248,11 +256,21 @@ bool CrossingsRun::SetUp()
             return false;
         }
     }
-    // A third of the seeds go through a real SOCKS5 server.
-    if (Chance(33) && !peers::MicroSocks::Program().isEmpty()) {
+    // A third of the seeds go through a real SOCKS5 server, a sixth through the scripted one.
+    const int way = Pick(6);
+    if (way < 2 && !peers::MicroSocks::Program().isEmpty()) {
         proxy_ = std::make_unique<peers::MicroSocks>();
         if (!proxy_->Start(QStringLiteral("cruser"), QStringLiteral("Pr0xy-pw"))) {
             result_.details = QStringLiteral("microsocks did not start");
+            return false;
+        }
+    } else if (way == 2) {
+        testProxy_ = std::make_unique<peers::Socks5Proxy>();
+        proxyScript_.user = "cruser";
+        proxyScript_.password = "Pr0xy-pw";
+        testProxy_->SetScript(proxyScript_);
+        if (!testProxy_->Listen()) {
+            result_.details = QStringLiteral("the scripted proxy cannot listen");
             return false;
         }
     }
@@ -279,7 +297,9 @@ bool CrossingsRun::SetUp()
         env.emplace_back(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
     Step(QStringLiteral("the lobby starts the client%1%2")
-             .arg(proxy_ ? QStringLiteral(" through microsocks") : QString())
+             .arg(proxy_       ? QStringLiteral(" through microsocks")
+                  : testProxy_ ? QStringLiteral(" through the scripted proxy")
+                               : QString())
              .arg(x11_ ? QString() : QStringLiteral(" (no X: no input)")));
     if (!lobby_->StartClientWithArguments(options_.client, {Line()}, env))
         return false;
@@ -315,6 +335,7 @@ void CrossingsRun::Post(std::uint32_t message)
         // the server from now on; during one, once that way out is over.
         table_->NewTableAtNextLogin(TableOptions());
         departed_ = false;
+        seated_ = false;
         if (out_)
             out_ = false;
         else
@@ -339,6 +360,11 @@ void CrossingsRun::EndTimedFaults()
         silentUntil_ = -1;
         Step(QStringLiteral("server answers again"));
         table_->SetSilent(false);
+    }
+    if (proxyFaultUntil_ >= 0 && now >= proxyFaultUntil_) {
+        proxyFaultUntil_ = -1;
+        Step(QStringLiteral("the scripted proxy relays without faults again"));
+        testProxy_->SetScript(proxyScript_);
     }
     if (lateUntil_ >= 0 && now >= lateUntil_) {
         lateUntil_ = -1;
@@ -578,6 +604,30 @@ void CrossingsRun::ConnectAgain()
 
 void CrossingsRun::ProxyStep()
 {
+    if (testProxy_) {
+        static const std::array<const char *, 11> kFaults{
+            "late-greeting",   "late-auth",     "late-connect", "unreachable-late",
+            "connect-refused", "eof-greeting",  "eof-connect",  "silent-connect",
+            "silent-auth",     "split-replies", "join"};
+        const QString name = QString::fromLatin1(kFaults[std::size_t(Pick(int(kFaults.size())))]);
+        peers::ProxyScript script = proxyScript_;
+        if (name == QLatin1String("split-replies"))
+            script.splitBytes = 1;
+        else
+            peers::ApplyProxyFault(name, &script);
+        script.lateMs = Between(500, 6000);
+        const int ms = std::array{2000, 6000, 15000}[std::size_t(Pick(3))];
+        Step(QStringLiteral("the scripted proxy: %1 (late %2 ms) for %3 ms")
+                 .arg(name)
+                 .arg(script.lateMs)
+                 .arg(ms));
+        testProxy_->SetScript(script);
+        proxyFaultUntil_ = clock_.elapsed() + ms;
+        // A fault shows on the next connection through the proxy.
+        if (Chance(60))
+            table_->DropNow();
+        return;
+    }
     // microsocks has no faults of its own but those its server gives it: with the server
     // unreachable behind it, it refuses the connect request; gone, the client's connects to it
     // are refused. The scripted proxy (peers::Socks5Proxy) answers late, refuses and fails at
@@ -600,7 +650,7 @@ void CrossingsRun::ServerStep()
 {
     if (!table_ || table_->Done())
         return;
-    if (proxy_ && !proxyGone_ && Chance(20)) {
+    if ((proxy_ || testProxy_) && !proxyGone_ && Chance(testProxy_ ? 45 : 20)) {
         ProxyStep();
         return;
     }
@@ -625,6 +675,7 @@ void CrossingsRun::ServerStep()
         const int ms = Between(500, 6000);
         Step(QStringLiteral("server silent for %1 ms").arg(ms));
         table_->SetSilent(true);
+        serverDelayed_ = true;
         silentUntil_ = clock_.elapsed() + ms;
         break;
     }
@@ -632,6 +683,7 @@ void CrossingsRun::ServerStep()
         const int ms = Between(100, 3500);
         Step(QStringLiteral("server answers %1 ms late for a while").arg(ms));
         table_->SetLateMs(ms);
+        serverDelayed_ = true;
         lateUntil_ = clock_.elapsed() + Between(2000, 10000);
         break;
     }
@@ -753,6 +805,10 @@ void CrossingsRun::Fault(const QString &what)
     if (!result_.kinds.contains(kind))
         result_.kinds << kind;
     result_.steps << QStringLiteral("%1 ms FAULT: %2").arg(clock_.elapsed()).arg(what);
+    // What the client said just before, for the report.
+    if (trace_)
+        for (const QString &l : trace_->LastLines(15))
+            result_.steps << QStringLiteral("        | ") + l;
     if (options_.verbose)
         std::printf("  FAULT %s\n", line.toUtf8().constData());
 }
@@ -824,6 +880,7 @@ void CrossingsRun::OnReceived(int connection, const QByteArray &block)
         if (instruction == 18) {
             awaitingLogin_ = false;
             leavesThisTable_ = 0;
+            serverDelayed_ = silentUntil_ >= 0 || lateUntil_ >= 0;
         }
         if (instruction == 28 && (awaitingLogin_ || out_))
             reconnectFaultConnection_ = connection;
@@ -832,20 +889,24 @@ void CrossingsRun::OnReceived(int connection, const QByteArray &block)
                 QStringLiteral("a reconnection (28) in place of the login after the lobby's 0x16, "
                                "on connection %1")
                     .arg(connection));
-        if (instruction == 18 || instruction == 28)
+        if (instruction == 18 || instruction == 28) {
             loggedIn_.insert(connection);
-        else
+            seated_ = true;
+        } else {
             Fault(QStringLiteral("instruction %1 reached the server before the login on "
                                  "connection %2")
                       .arg(instruction)
                       .arg(connection));
+        }
     }
     if (out_ && connection > outConnections_)
         Fault(QStringLiteral("instruction %1 reached the server after a way out, on a new "
                              "connection %2, before the lobby's next 0x16")
                   .arg(instruction)
                   .arg(connection));
-    if (instruction == 16 && table_ &&
+    // The ready and the leave block have the same bytes: only a table that answers at once
+    // tells them apart by its phase.
+    if (instruction == 16 && table_ && !serverDelayed_ &&
         table_->Game().CurrentPhase() != peers::TableGame::Phase::WaitingReady &&
         ++leavesThisTable_ == 2)
         Fault(QStringLiteral("a second leave block (16) reached the server"));
@@ -858,7 +919,7 @@ void CrossingsRun::CheckOnShow(const TraceLine &line)
         if (!kIdleItems.count(item))
             left << item;
     if (!left.isEmpty())
-        Fault(QStringLiteral("after a way out (%1; %2) still running or on show: %3")
+        Fault(QStringLiteral("after a way out (%1; last: %2) still running or on show: %3")
                   .arg(line.fields.value(0), outCause_, left.join(QLatin1Char(' '))));
 }
 
@@ -882,6 +943,27 @@ void CrossingsRun::CheckAfterDeparture(const TraceLine &line)
               left.join(QLatin1Char(' ')));
 }
 
+void CrossingsRun::CheckProxySessions()
+{
+    // Before the tunnel stands the client writes the three requests of the handshake and
+    // nothing else.
+    if (!testProxy_)
+        return;
+    const auto &sessions = testProxy_->Sessions();
+    for (; proxySessionsChecked_ < sessions.size(); ++proxySessionsChecked_) {
+        const peers::ProxySession &p = *sessions[proxySessionsChecked_];
+        if (!p.tunnelUp && !p.clientClosed)
+            return; // under way: looked at again
+        const qsizetype handshake =
+            p.greeting.size() + p.authRequest.size() + p.connectRequest.size();
+        if (p.beforeTunnel.size() > handshake)
+            Fault(QStringLiteral("%1 bytes beside the handshake were written into proxy "
+                                 "session %2 before its tunnel stood")
+                      .arg(p.beforeTunnel.size() - handshake)
+                      .arg(p.index));
+    }
+}
+
 void CrossingsRun::CheckHands()
 {
     // The client's hand after a block is the table's hand when it wrote that block, or, when
@@ -898,8 +980,12 @@ void CrossingsRun::CheckHands()
         }
         bool matched = false;
         for (int t = h.tag; t <= table_->LastTagWritten() && !matched; ++t)
-            if (const auto *w = table_->WrittenWithTag(t))
-                matched = w->hand == std::vector<CardValue>(h.values.begin(), h.values.end());
+            if (const auto *w = table_->WrittenWithTag(t)) {
+                std::vector<CardValue> hand = w->hand;
+                if (options_.plant == QLatin1String("hand") && !hand.empty())
+                    hand.erase(hand.begin());
+                matched = hand == std::vector<CardValue>(h.values.begin(), h.values.end());
+            }
         if (matched) {
             ++result_.handChecks;
             continue;
@@ -936,13 +1022,14 @@ void CrossingsRun::CheckResult(const TraceLine &line)
         bombs.push_back(b.toInt());
     std::sort(bombs.begin(), bombs.end());
     ++result_.resultChecks;
-    if (multiplier != w->multiplier || bombs != w->bombs)
+    const int tableMultiplier = w->multiplier + (options_.plant == QLatin1String("result"));
+    if (multiplier != tableMultiplier || bombs != w->bombs)
         Fault(QStringLiteral("at the result (block %1) the client has multiplier %2 and bombs "
                              "[%3]; the table has %4 and [%5]")
                   .arg(tag)
                   .arg(multiplier)
                   .arg(Cards(bombs))
-                  .arg(w->multiplier)
+                  .arg(tableMultiplier)
                   .arg(Cards(w->bombs)));
 }
 
@@ -960,6 +1047,7 @@ void CrossingsRun::OnTrace(const TraceLine &line)
         }
         connectPending_ = false;
         reconnecting_ = false;
+        seated_ = false;
         outConnections_ = table_ ? table_->CurrentConnection() : 0;
         outSince_ = clock_.elapsed();
         Step(QStringLiteral("(trace: a way out clears the table)"));
@@ -973,6 +1061,9 @@ void CrossingsRun::OnTrace(const TraceLine &line)
         if (out_)
             Fault(QStringLiteral("a message box after the way out: \"%1\"")
                       .arg(line.fields.value(1)));
+        // A connect at the lobby's request that failed says so; the lobby asks again.
+        if (awaitingLogin_ && !reconnecting_)
+            awaitingLogin_ = false;
         if (reconnecting_ && ++boxesInReconnection_ == 2)
             Fault(QStringLiteral("a second message box in one reconnection: \"%1\"")
                       .arg(line.fields.value(1)));
@@ -1013,7 +1104,7 @@ void CrossingsRun::Poll()
     if (table_) {
         // The link under a seated client went down: a reconnection is to follow and to end.
         const bool up = table_->LinkUp();
-        if (!up && !out_ && !reconnecting_ && !loggedIn_.empty()) {
+        if (!up && !out_ && !reconnecting_ && seated_) {
             reconnecting_ = true;
             reconnectingSince_ = clock_.elapsed();
             boxesInReconnection_ = 0;
@@ -1032,7 +1123,7 @@ void CrossingsRun::Poll()
             reconnecting_ = false;
         }
         // The server's own faults hold a login up; the wait for it starts when they end.
-        if (table_->Unreachable() || silentUntil_ >= 0 || lateUntil_ >= 0)
+        if (table_->Unreachable() || silentUntil_ >= 0 || lateUntil_ >= 0 || proxyFaultUntil_ >= 0)
             awaitingLoginSince_ = clock_.elapsed();
         if (awaitingLogin_ && !out_ && !proxyGone_ &&
             clock_.elapsed() - awaitingLoginSince_ > kLoginBoundMs) {
@@ -1041,6 +1132,7 @@ void CrossingsRun::Poll()
             awaitingLogin_ = false;
         }
         CheckHands();
+        CheckProxySessions();
         if (readyPressAt_ >= 0) {
             const bool moved = out_ || !table_->LinkUp() || table_->Done() ||
                                table_->Reconnections() != readyPressReconnections_;
@@ -1116,6 +1208,10 @@ void CrossingsRun::Settle()
         table_->SetLateMs(0);
     }
     unreachableUntil_ = silentUntil_ = lateUntil_ = -1;
+    if (testProxy_) {
+        testProxy_->SetScript(proxyScript_);
+        proxyFaultUntil_ = -1;
+    }
     // A reconnection under way ends (connected again, or given up) with room to spare.
     QElapsedTimer t;
     t.start();

@@ -26,6 +26,9 @@ struct RunOptions
     bool input = true;        // clicks and keys on a private X server (when the tools are there)
     bool verbose = false;     // print every step as it is taken
     QString lsanSuppressions; // the sanitizer build's suppressions file
+    // A check of the checks: "hand" takes a card out of the table's account of the client's
+    // hand, "result" raises its multiplier; the run must then report the difference.
+    QString plant;
 };
 
 struct RunResult
