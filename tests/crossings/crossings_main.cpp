@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLatin1Char>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -69,8 +70,9 @@ int main(int argc, char **argv)
                               "what");
     const auto verbose = option("verbose", "Print every step as it is taken.");
     const auto known = option("known",
-                              "Fault kinds mended elsewhere, one a line (a part of the kind's "
-                              "text; # starts a comment): reported, but no failure.",
+                              "Fault kinds mended elsewhere, one a line: a regular expression "
+                              "that finds the kind's text as printed under \"faults by kind\" "
+                              "(lines starting with ; are comments): reported, but no failure.",
                               "file");
     parser.process(app);
 
@@ -84,7 +86,7 @@ int main(int argc, char **argv)
     o.lsanSuppressions = QStringLiteral(MORVASK_LSAN_SUPPRESSIONS);
     o.maxSeconds = std::max(10, parser.value(seedSeconds).toInt()) * (o.longOutages ? 4 : 1);
 
-    QStringList knownKinds;
+    std::vector<QRegularExpression> knownKinds;
     if (parser.isSet(known)) {
         QFile f(parser.value(known));
         if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -92,14 +94,19 @@ int main(int argc, char **argv)
             return 2;
         }
         for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-            const QString k = line.section(QLatin1Char('#'), 0, 0).trimmed();
-            if (!k.isEmpty())
-                knownKinds << k;
+            if (line.startsWith(QLatin1Char(';')) || line.trimmed().isEmpty())
+                continue;
+            const QRegularExpression k(line.trimmed());
+            if (!k.isValid()) {
+                Print(QStringLiteral("crossings: not a pattern: ") + line);
+                return 2;
+            }
+            knownKinds.push_back(k);
         }
     }
     auto isKnown = [&](const QString &kind) {
         return std::any_of(knownKinds.begin(), knownKinds.end(),
-                           [&](const QString &k) { return kind.contains(k); });
+                           [&](const QRegularExpression &k) { return k.match(kind).hasMatch(); });
     };
 
     const bool one = parser.isSet(seed);

@@ -61,6 +61,9 @@ constexpr qint64 kReadyRoomMs = 15000;
 // Timers that may run with no table: the chat's rate limit ends by itself.
 const std::set<QString> kIdleItems{QStringLiteral("TimerChat")};
 
+// A way out that no request or input of the run came before.
+const QString kNoCause = QStringLiteral("the give-up, the watchdog or the server");
+
 // Places on the 1024x768 table (tests/app/x11_session.h has the buttons).
 const QPoint kBare(300, 330);
 
@@ -163,9 +166,10 @@ private:
     bool proxyGone_ = false; // the proxy stopped for good: the client is to give up
     bool ending_ = false;    // the run ends the client itself
     QString designedEnd_;
-    QString lastCause_ = QStringLiteral("the give-up or the silence watchdog"); // latest way in
+    QString lastCause_ = kNoCause;      // the request or input that came last
     QString outCause_;                  // what the last way out came from, as far as the run knows
     int reconnectFaultConnection_ = -1; // a 28 in place of a login was seen on it
+    int beforeLoginConnection_ = -1;    // a block before the login was seen on it
     bool serverDelayed_ = false;        // this table was silent or late: its phase lags the blocks
     std::size_t bombsWritten_ = 0;      // bombs of the hand in the last block written
     bool departed_ = false;             // the table lost a player and the client said so
@@ -893,9 +897,10 @@ void CrossingsRun::OnReceived(int connection, const QByteArray &block)
             loggedIn_.insert(connection);
             seated_ = true;
         } else {
-            Fault(QStringLiteral("instruction %1 reached the server before the login on "
-                                 "connection %2")
-                      .arg(instruction)
+            beforeLoginConnection_ = connection;
+            Fault(QStringLiteral("%1 reached the server before the login on connection %2")
+                      .arg(instruction == 16 ? QStringLiteral("the leave block (16)")
+                                             : QStringLiteral("instruction %1").arg(instruction))
                       .arg(connection));
         }
     }
@@ -1039,6 +1044,7 @@ void CrossingsRun::OnTrace(const TraceLine &line)
         ++result_.wayOuts;
         outCause_ =
             lastCause_ + (reconnecting_ ? QStringLiteral(", during a reconnection") : QString());
+        lastCause_ = kNoCause;
         // A 0x16 that came during this way out runs after it: the client may connect then.
         out_ = !connectPending_;
         if (connectPending_) {
@@ -1148,11 +1154,13 @@ void CrossingsRun::Poll()
         const QStringList &errors = table_->Errors();
         for (; tableErrorsSeen_ < errors.size(); ++tableErrorsSeen_) {
             const QString &e = errors[tableErrorsSeen_];
-            // A reconnection that should not have been made is the fault; the table's refusal
-            // of its tag follows from it.
-            if (reconnectFaultConnection_ == table_->CurrentConnection() &&
-                e.startsWith(QLatin1String("a reconnection with tag")))
-                Step(QStringLiteral("(the table refused that reconnection: %1)").arg(e));
+            // A reconnection that should not have been made, or a block before the login, is
+            // the fault; the table's refusal of its tag or its seat follows from it.
+            if ((reconnectFaultConnection_ == table_->CurrentConnection() &&
+                 e.startsWith(QLatin1String("a reconnection with tag"))) ||
+                (beforeLoginConnection_ == table_->CurrentConnection() &&
+                 e.contains(QLatin1String("names seat bit"))))
+                Step(QStringLiteral("(the table refused it: %1)").arg(e));
             else
                 Fault(QStringLiteral("the table refused the client: ") + e);
         }
