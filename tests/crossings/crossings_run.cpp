@@ -811,8 +811,9 @@ void CrossingsRun::Fault(const QString &what)
     result_.steps << QStringLiteral("%1 ms FAULT: %2").arg(clock_.elapsed()).arg(what);
     // What the client said just before, for the report.
     if (trace_)
-        for (const QString &l : trace_->LastLines(15))
-            result_.steps << QStringLiteral("        | ") + l;
+        for (const QString &l : trace_->LastLines(40))
+            if (!l.contains(QLatin1String("\tfile\t")) && !l.contains(QLatin1String("\tsound\t")))
+                result_.steps << QStringLiteral("        | ") + l;
     if (options_.verbose)
         std::printf("  FAULT %s\n", line.toUtf8().constData());
 }
@@ -983,6 +984,10 @@ void CrossingsRun::CheckHands()
                       .arg(h.tag));
             continue;
         }
+        // The deal's cards fly in after its block and the bottom cards may come meanwhile:
+        // the hand is judged after every play report.
+        if (at->instruction != 6)
+            continue;
         bool matched = false;
         for (int t = h.tag; t <= table_->LastTagWritten() && !matched; ++t)
             if (const auto *w = table_->WrittenWithTag(t)) {
