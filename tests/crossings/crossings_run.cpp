@@ -66,6 +66,9 @@ const QString kNoCause = QStringLiteral("the give-up, the watchdog or the server
 
 // Places on the 1024x768 table (tests/app/x11_session.h has the buttons).
 const QPoint kBare(300, 330);
+// The last-trick button: 62x25, right-aligned 10 from the edge, two heights above the location
+// strip (Top 654).
+const QPoint kLastTrickButton(952 + 31, 604 + 12);
 
 volatile std::sig_atomic_t g_stop = 0;
 
@@ -438,6 +441,9 @@ void CrossingsRun::PlayAlong()
             Press(app_test::kHintButton, QStringLiteral("Operation(1)"), 182,
                   QStringLiteral("hint (the play turn)"));
             Wait(Between(0, 400));
+            // Now and then the last trick's view first (its return comes 2 s later).
+            if (Chance(10))
+                ClickTable(kLastTrickButton, 1, QStringLiteral("last trick (the play turn)"));
             if (Chance(10))
                 Press(app_test::kPassButton, QStringLiteral("Operation(2)"), 185,
                       QStringLiteral("pass (the play turn)"));
@@ -462,7 +468,7 @@ void CrossingsRun::InputStep()
         {app_test::kPassButton, "pass"},
         {app_test::kClaimButton, "claim"},
         {app_test::kDeclineButton, "decline"},
-        {QPoint(634 + 30, 470 + 20), "last trick"},
+        {kLastTrickButton, "last trick"},
         {app_test::kScoreBoardButton, "score board"},
     }};
     switch (Pick(10)) {
