@@ -173,10 +173,12 @@ private:
     QString outCause_;                  // what the last way out came from, as far as the run knows
     int reconnectFaultConnection_ = -1; // a 28 in place of a login was seen on it
     int beforeLoginConnection_ = -1;    // a block before the login was seen on it
-    bool serverDelayed_ = false;        // this table was silent or late: its phase lags the blocks
-    std::size_t bombsWritten_ = 0;      // bombs of the hand in the last block written
-    bool departed_ = false;             // the table lost a player and the client said so
-    qint64 readyPressAt_ = -1;          // the start press in the last card's wait
+    // The client went back to a table it had left: what follows in this seed comes from that.
+    bool reconnectedInPlaceOfLogin_ = false;
+    bool serverDelayed_ = false;   // this table was silent or late: its phase lags the blocks
+    std::size_t bombsWritten_ = 0; // bombs of the hand in the last block written
+    bool departed_ = false;        // the table lost a player and the client said so
+    qint64 readyPressAt_ = -1;     // the start press in the last card's wait
     int readyPressReconnections_ = 0;
     struct PendingHand
     {
@@ -805,6 +807,13 @@ void CrossingsRun::Key(const char *key)
 
 void CrossingsRun::Fault(const QString &what)
 {
+    if (reconnectedInPlaceOfLogin_ &&
+        (what.startsWith(QLatin1String("the table refused the client")) ||
+         what.startsWith(QLatin1String("no login reached")) ||
+         what.startsWith(QLatin1String("a reconnection has not ended")))) {
+        Step(QStringLiteral("(after the reconnection in place of a login) ") + what);
+        return;
+    }
     const QString line = QStringLiteral("%1 ms %2").arg(clock_.elapsed()).arg(what);
     if (result_.faults.contains(line))
         return;
@@ -895,11 +904,13 @@ void CrossingsRun::OnReceived(int connection, const QByteArray &block)
         }
         if (instruction == 28 && (awaitingLogin_ || out_))
             reconnectFaultConnection_ = connection;
-        if (instruction == 28 && awaitingLogin_)
+        if (instruction == 28 && awaitingLogin_) {
             Fault(
                 QStringLiteral("a reconnection (28) in place of the login after the lobby's 0x16, "
                                "on connection %1")
                     .arg(connection));
+            reconnectedInPlaceOfLogin_ = true;
+        }
         if (instruction == 18 || instruction == 28) {
             loggedIn_.insert(connection);
             seated_ = true;
