@@ -1132,7 +1132,10 @@ void CrossingsRun::Poll()
     if (table_) {
         // The link under a seated client went down: a reconnection is to follow and to end.
         const bool up = table_->LinkUp();
-        if (!up && !out_ && !reconnecting_ && seated_) {
+        // A table that lost a player (a departure, a shortage) is over: the client may close
+        // the link itself and wait for the player at its notice.
+        const bool over = table_->Game().CurrentPhase() == peers::TableGame::Phase::Over;
+        if (!up && !out_ && !reconnecting_ && seated_ && !over) {
             reconnecting_ = true;
             reconnectingSince_ = clock_.elapsed();
             boxesInReconnection_ = 0;
