@@ -1,5 +1,6 @@
 #include "game/dispatcher.h"
 
+#include "game/dispatch_trace.h"
 #include "game/handler_guard.h"
 #include "game/instruction_handlers.h"
 #include "protocol/login_block.h"
@@ -16,6 +17,7 @@ enum class Tag { Keep, LeaveAlone };
 void DispatchBlock(InstructionBlock &msg, Tag tag)
 {
     const HandlerScope scope;
+    const DispatchTrace trace(msg);
     const std::uint8_t instr = msg.Instruction();
     if (tag == Tag::Keep)
         KeepReconnectTag(msg);

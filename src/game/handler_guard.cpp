@@ -1,5 +1,6 @@
 #include "game/handler_guard.h"
 
+#include "game/way_out_trace.h"
 #include "platform/trace.h"
 #include "state/data.h"
 #include "state/seats.h"
@@ -72,6 +73,7 @@ void RunOutsideHandlers(const QString &name, std::function<void()> request, bool
 void NoteTableCleared()
 {
     ++g_nTableClears;
+    TraceWayOutBegins();
     if (g_OnTableCleared)
         g_OnTableCleared();
 }

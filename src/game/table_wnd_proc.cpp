@@ -6,6 +6,7 @@
 #include "game/lobby_link.h"
 #include "game/proxy_handshake.h"
 #include "game/way_out_requests.h"
+#include "game/way_out_trace.h"
 #include "platform/socket.h"
 #include "platform/socket_port.h"
 #include "platform/trace_events.h"
@@ -113,6 +114,7 @@ std::uint32_t TableWndProc(const platform::WindowMessage &m)
     platform::TraceLobby(platform::LobbyDirection::In, m.message, m.wParam, m.lParam);
     switch (m.message) {
     case kLobbyQuery:
+        TraceWhatOutlivesTheTable(QStringLiteral("query"));
         Query();
         return 0;
     case kLobbyCloseRequest:
@@ -122,6 +124,7 @@ std::uint32_t TableWndProc(const platform::WindowMessage &m)
         RunLobbyRequest(QStringLiteral("lobby leave request"), &LeaveForLobby);
         return 0;
     case kLobbyConnectRequest:
+        TraceWhatOutlivesTheTable(QStringLiteral("connect"));
         RunLobbyRequest(QStringLiteral("lobby connect request"), &ConnectRequest);
         return 0;
     default:

@@ -97,3 +97,37 @@ void TraceBubble(int position, const QString &phrase)
 }
 
 } // namespace platform
+
+namespace platform {
+
+void TraceWayOut()
+{
+    Trace("wayout");
+}
+
+void TraceOnShow(const QString &moment, const QStringList &items)
+{
+    QStringList fields{moment};
+    fields += items;
+    Trace("onshow", fields);
+}
+
+} // namespace platform
+
+namespace platform {
+
+void TraceHand(int tag, const QStringList &values)
+{
+    QStringList fields{QString::number(tag)};
+    fields += values;
+    Trace("hand", fields);
+}
+
+void TraceResult(int tag, int multiplier, const QStringList &bombs)
+{
+    QStringList fields{QString::number(tag), QString::number(multiplier)};
+    fields += bombs;
+    Trace("result", fields);
+}
+
+} // namespace platform

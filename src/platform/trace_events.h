@@ -5,6 +5,7 @@
 #include "platform/trace.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -57,5 +58,29 @@ void TraceChat(const QString &line);
 
 // bubble <screen position> <phrase>: a speech bubble shown with a stock phrase.
 void TraceBubble(int position, const QString &phrase);
+
+} // namespace platform
+
+namespace platform {
+
+// wayout: a way off the table begins clearing it.
+void TraceWayOut();
+
+// onshow <moment> <item>...: what is running or on show: after a way out ("cleared" once it is
+// over, "connect" when the lobby's next connect request arrives), and when the lobby queries
+// the table ("query"). Items are a timer's or a control's name; none once the table is cleared.
+void TraceOnShow(const QString &moment, const QStringList &items);
+
+} // namespace platform
+
+namespace platform {
+
+// hand <tag> <card value>...: the local hand once a block that changes it has been handled,
+// with the tag of that block (decimal values, in the hand's order).
+void TraceHand(int tag, const QStringList &values);
+
+// result <tag> <multiplier> <bomb>...: the multiplier and the bomb list once a result block
+// has been handled.
+void TraceResult(int tag, int multiplier, const QStringList &bombs);
 
 } // namespace platform

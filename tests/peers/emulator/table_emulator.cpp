@@ -37,22 +37,36 @@ TableEmulator::TableEmulator(const Options &options, QObject *parent)
     pace_->setSingleShot(true);
     connect(pace_, &QTimer::timeout, this, &TableEmulator::Pace);
     connect(server_, &QTcpServer::newConnection, this, &TableEmulator::Accept);
+    WireGame();
+}
+
+void TableEmulator::WireGame()
+{
     game_.sendToClient = [this](const QByteArray &b) { Write(b); };
     game_.log = [this](const QString &line) { Log(line); };
     game_.onMoment = [this](const QString &name) { OnMoment(name); };
     game_.onHandEnd = [this](const HandSummary &s) { OnHandEnd(s); };
 }
 
+void TableEmulator::NewTableAtNextLogin(const TableGame::Options &game)
+{
+    freshTable_ = true;
+    freshOptions_ = game;
+}
+
 TableEmulator::~TableEmulator() = default;
 
 bool TableEmulator::Listen(quint16 port)
 {
-    return server_->listen(QHostAddress::LocalHost, port);
+    if (!server_->listen(QHostAddress::LocalHost, port))
+        return false;
+    port_ = server_->serverPort();
+    return true;
 }
 
 quint16 TableEmulator::Port() const
 {
-    return server_->serverPort();
+    return port_;
 }
 
 void TableEmulator::Log(const QString &line)
@@ -75,6 +89,8 @@ void TableEmulator::Accept()
         inbox_.clear();
         linkUp_ = false;
         Log(QStringLiteral("connection %1").arg(connections_));
+        if (onAccepted)
+            onAccepted(connections_);
         connect(socket_, &QTcpSocket::readyRead, this, &TableEmulator::Read);
         connect(socket_, &QTcpSocket::disconnected, this, [this, s = socket_] {
             if (s != socket_)
@@ -93,13 +109,41 @@ void TableEmulator::Read()
     while (inbox_.size() >= kBlockSize && !done_) {
         const QByteArray block = inbox_.left(kBlockSize);
         inbox_.remove(0, kBlockSize);
-        Handle(block);
+        if (onReceived)
+            onReceived(connections_, block);
+        if (silent_ || lateMs_ > 0 || !queued_.empty()) {
+            queued_.push_back({connections_, block});
+            if (!silent_)
+                QTimer::singleShot(lateMs_, this, &TableEmulator::HandleQueued);
+        } else {
+            Handle(block);
+        }
     }
+}
+
+void TableEmulator::HandleQueued()
+{
+    if (silent_ || queued_.empty() || done_)
+        return;
+    const Queued next = queued_.front();
+    queued_.erase(queued_.begin());
+    // A block of a connection that has gone is gone with it.
+    if (next.connection == connections_)
+        Handle(next.block);
 }
 
 void TableEmulator::Handle(const QByteArray &block)
 {
     const int instruction = InstructionOf(block);
+    if (instruction == 18 && freshTable_) {
+        freshTable_ = false;
+        options_.game = freshOptions_;
+        game_ = TableGame(freshOptions_);
+        WireGame();
+        held_.clear();
+        seated_ = readySeen_ = halted_ = dropped_ = false;
+        Log(QStringLiteral("a fresh table"));
+    }
     if (instruction == 18) {
         Log(QStringLiteral("login"));
         linkUp_ = true;
@@ -115,12 +159,13 @@ void TableEmulator::Handle(const QByteArray &block)
     } else if (instruction == 28) {
         const int tag = ByteAt(block, 260) | ByteAt(block, 261) << 8;
         const std::uint32_t thread = Le32At(block, 268);
-        if (tag != game_.ReconnectTag() || thread != game_.ThreadNo()) {
+        const int expectedTag = options_.stepTags ? lastTag_ : game_.ReconnectTag();
+        if (tag != expectedTag || thread != game_.ThreadNo()) {
             Write(ReconnectReply(0));
             Error(QStringLiteral("a reconnection with tag %1 and thread %2 (given %3 and %4)")
                       .arg(tag)
                       .arg(thread)
-                      .arg(game_.ReconnectTag())
+                      .arg(expectedTag)
                       .arg(game_.ThreadNo()));
             return;
         }
@@ -154,11 +199,14 @@ void TableEmulator::Handle(const QByteArray &block)
 
 void TableEmulator::Write(const QByteArray &block)
 {
-    if (!linkUp_ || !socket_ || socket_->state() != QAbstractSocket::ConnectedState) {
+    if (!linkUp_ || silent_ || !socket_ || socket_->state() != QAbstractSocket::ConnectedState) {
         held_.push_back(block);
         return;
     }
-    socket_->write(block);
+    const QByteArray stamped = Stamped(block);
+    socket_->write(stamped);
+    if (onWritten)
+        onWritten(stamped);
     const int instruction = InstructionOf(block);
     const int local = 1 << game_.LocalSeat();
     if ((instruction == 2 && ByteAt(block, 6) == local) ||
@@ -167,9 +215,77 @@ void TableEmulator::Write(const QByteArray &block)
         askedAt_ = clock_.elapsed();
 }
 
-void TableEmulator::Flush()
+QByteArray TableEmulator::Stamped(QByteArray block)
+{
+    // The reconnection reply's tag is never kept.
+    if (InstructionOf(block) == 29)
+        return block;
+    if (!options_.stepTags) {
+        lastTag_ = ByteAt(block, 260) | ByteAt(block, 261) << 8;
+        return block;
+    }
+    lastTag_ = 0x1000 + (nextTag_++ & 0xEFFF);
+    block[260] = static_cast<char>(lastTag_ & 0xFF);
+    block[261] = static_cast<char>(lastTag_ >> 8);
+    Written w;
+    w.instruction = InstructionOf(block);
+    w.hand = game_.Hand(game_.LocalSeat());
+    std::sort(w.hand.begin(), w.hand.end());
+    w.multiplier = game_.Current().multiplier;
+    w.bombs = game_.Current().bombs;
+    std::sort(w.bombs.begin(), w.bombs.end());
+    written_[lastTag_] = std::move(w);
+    return block;
+}
+
+const TableEmulator::Written *TableEmulator::WrittenWithTag(int tag) const
+{
+    const auto it = written_.find(tag);
+    return it == written_.end() ? nullptr : &it->second;
+}
+
+void TableEmulator::DropNow()
 {
     if (!linkUp_)
+        return;
+    Log(QStringLiteral("dropping the link"));
+    linkUp_ = false;
+    Drop();
+}
+
+bool TableEmulator::SetUnreachable(bool on)
+{
+    if (on == unreachable_)
+        return true;
+    unreachable_ = on;
+    if (on) {
+        Log(QStringLiteral("unreachable"));
+        server_->close();
+        DropNow();
+        return true;
+    }
+    Log(QStringLiteral("reachable again"));
+    return server_->listen(QHostAddress::LocalHost, port_);
+}
+
+void TableEmulator::SetSilent(bool on)
+{
+    if (on == silent_)
+        return;
+    silent_ = on;
+    Log(on ? QStringLiteral("silent") : QStringLiteral("answering again"));
+    if (on)
+        return;
+    for (std::size_t i = 0; i < queued_.size(); ++i)
+        QTimer::singleShot(lateMs_, this, &TableEmulator::HandleQueued);
+    Flush();
+    if (!pace_->isActive())
+        pace_->start(options_.delayMs);
+}
+
+void TableEmulator::Flush()
+{
+    if (!linkUp_ || silent_)
         return;
     std::vector<QByteArray> held;
     held.swap(held_);
@@ -181,7 +297,7 @@ void TableEmulator::Pace()
 {
     if (done_)
         return;
-    if (linkUp_ && game_.ComputerToAct())
+    if (linkUp_ && !silent_ && game_.ComputerToAct())
         game_.ActForComputer();
     if (game_.ComputerToAct())
         pace_->start(options_.delayMs);

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
         int phraseList = 0;
         int phraseNumber = 0;
         QString phraseText;
+        // Every block to the client carries a tag of its own (a count), and a reconnection must
+        // carry the tag of the last block written before the link went down.
+        bool stepTags = false;
     };
 
     explicit TableEmulator(const Options &options, QObject *parent = nullptr);
@@ -68,6 +72,43 @@ public:
     // Lines for a log; never a block's content (the login block holds the credential).
     void SetLog(std::function<void(const QString &)> log) { log_ = std::move(log); }
 
+    // --- Control of a driver that makes faults happen at moments of its own ---
+    // Every connection as it is accepted, and every block from the client as it arrives
+    // (before it is handled, late or not), with the number of its connection.
+    std::function<void(int connection)> onAccepted;
+    std::function<void(int connection, const QByteArray &block)> onReceived;
+    // Every block as it is written to the client (with its tag).
+    std::function<void(const QByteArray &block)> onWritten;
+    // The link drops now (gracefully: what was written reaches the client); the client is to
+    // reconnect, and what the table says meanwhile waits for it.
+    void DropNow();
+    // Unreachable: the port stops listening (connects are refused) and the link drops; back,
+    // it listens again on the same port.
+    bool SetUnreachable(bool on);
+    bool Unreachable() const { return unreachable_; }
+    // Silent: blocks are taken but neither handled nor answered, and the computer seats wait;
+    // back, the blocks taken meanwhile are handled in order and what the table said is sent.
+    void SetSilent(bool on);
+    // Each block of the client is handled this many milliseconds after it arrived.
+    void SetLateMs(int ms) { lateMs_ = ms; }
+    bool LinkUp() const { return linkUp_; }
+    int CurrentConnection() const { return connections_; }
+    // The next login opens a fresh table with these options (the lobby sent the client to a
+    // table again after it left); the table played so far ends there.
+    void NewTableAtNextLogin(const TableGame::Options &game);
+    // What the table's account was when the block with a tag was written (stepTags): the
+    // client's hand (sorted) and, for a result, the hand's multiplier and bombs (sorted).
+    struct Written
+    {
+        int instruction = 0;
+        std::vector<CardValue> hand;
+        int multiplier = 1;
+        std::vector<int> bombs;
+    };
+    const Written *WrittenWithTag(int tag) const;
+    // The tag of the last block written to the client (stepTags).
+    int LastTagWritten() const { return lastTag_; }
+
 signals:
     void Finished(int exitCode);
     void HandEnded(int number);
@@ -86,6 +127,8 @@ private:
     void Error(const QString &why);
     void Finish();
     void Log(const QString &line);
+    void HandleQueued();
+    QByteArray Stamped(QByteArray block);
 
     Options options_;
     TableGame game_;
@@ -108,6 +151,22 @@ private:
     qint64 askedAt_ = -1;
     std::vector<qint64> answerTimes_;
     std::function<void(const QString &)> log_;
+    quint16 port_ = 0;
+    bool unreachable_ = false;
+    bool silent_ = false;
+    int lateMs_ = 0;
+    struct Queued
+    {
+        int connection = 0;
+        QByteArray block;
+    };
+    std::vector<Queued> queued_; // taken while silent or late, not handled yet
+    int nextTag_ = 0;
+    std::map<int, Written> written_;
+    bool freshTable_ = false;
+    TableGame::Options freshOptions_;
+    void WireGame();
+    int lastTag_ = -1;
 };
 
 } // namespace peers

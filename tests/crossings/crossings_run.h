@@ -1,0 +1,54 @@
+#pragma once
+// One seeded crossings run: the real client, started by the test lobby, against the table
+// emulator with its three computer seats (for some seeds through a real SOCKS5 server), while a
+// driver chosen by the seed makes things happen at once: the link drops, the server is
+// unreachable, silent or late, the lobby sends its requests, the player clicks and presses keys
+// on a private X server, the server sends notices and departures. After every step it checks
+// what the peers recorded and what the client's trace says; it never looks inside the client.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+
+namespace crossings {
+
+struct RunOptions
+{
+    QString client;           // the program
+    std::uint32_t seed = 1;   // everything the run does follows from it
+    int steps = 40;           // steps before the run settles and ends the client
+    int maxSeconds = 90;      // a run stops taking steps after this much wall time
+    bool longOutages = false; // outages long enough for the reconnection to give up
+    bool input = true;        // clicks and keys on a private X server (when the tools are there)
+    bool verbose = false;     // print every step as it is taken
+    QString lsanSuppressions; // the sanitizer build's suppressions file
+    // A check of the checks: "hand" takes a card out of the table's account of the client's
+    // hand, "result" raises its multiplier; the run must then report the difference.
+    QString plant;
+};
+
+struct RunResult
+{
+    QStringList faults; // what broke, each one line
+    QStringList kinds;  // the faults with their numbers left out, each kind once
+    QStringList steps;  // what the driver did, with the time since the start
+    QString details;    // the trace's and the table's last lines, for a failure's report
+    int hands = 0;      // hands the table finished
+    int wayOuts = 0;
+    int reconnections = 0;
+    int handChecks = 0;   // the client's hand matched against the table's
+    int resultChecks = 0; // results whose multiplier and bombs were compared
+    bool setupFailed = false;
+};
+
+// Runs one seed to its end, or until StopRuns() was called (from a signal handler too): then
+// it settles, ends the client and its peers and returns.
+RunResult RunSeed(const RunOptions &options);
+void StopRuns();
+bool RunsStopped();
+
+} // namespace crossings
