@@ -175,6 +175,7 @@ private:
     int beforeLoginConnection_ = -1;    // a block before the login was seen on it
     // The client went back to a table it had left: what follows in this seed comes from that.
     bool reconnectedInPlaceOfLogin_ = false;
+    bool reconnectSent_ = false;   // a 28 has reached the server on a link of a table
     bool serverDelayed_ = false;   // this table was silent or late: its phase lags the blocks
     std::size_t bombsWritten_ = 0; // bombs of the hand in the last block written
     bool departed_ = false;        // the table lost a player and the client said so
@@ -897,7 +898,12 @@ void CrossingsRun::OnReceived(int connection, const QByteArray &block)
     const bool first = connection != lastConnection_;
     lastConnection_ = connection;
     if (first) {
-        if (instruction == 18) {
+        // Once the client has reconnected, its login stays a reconnect block for the rest of
+        // the run: the login of a later table is a 28.
+        const bool designedLogin = instruction == 28 && awaitingLogin_ && reconnectSent_;
+        if (instruction == 28 && !awaitingLogin_ && !out_)
+            reconnectSent_ = true;
+        if (instruction == 18 || designedLogin) {
             awaitingLogin_ = false;
             leavesThisTable_ = 0;
             serverDelayed_ = silentUntil_ >= 0 || lateUntil_ >= 0;

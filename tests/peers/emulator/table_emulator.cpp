@@ -135,7 +135,10 @@ void TableEmulator::HandleQueued()
 void TableEmulator::Handle(const QByteArray &block)
 {
     const int instruction = InstructionOf(block);
-    if (instruction == 18 && freshTable_) {
+    // After a reconnection the client's login stays a reconnect block (28, with the old table's
+    // tag and thread): at a new table it is taken as the login.
+    const bool freshLogin = freshTable_ && (instruction == 18 || instruction == 28);
+    if (freshLogin) {
         freshTable_ = false;
         options_.game = freshOptions_;
         game_ = TableGame(freshOptions_);
@@ -144,10 +147,11 @@ void TableEmulator::Handle(const QByteArray &block)
         seated_ = readySeen_ = halted_ = dropped_ = false;
         Log(QStringLiteral("a fresh table"));
     }
-    if (instruction == 18) {
+    if (instruction == 18 || (instruction == 28 && freshLogin)) {
         Log(QStringLiteral("login"));
         linkUp_ = true;
-        Write(LoginReply(options_.turnSeconds, {}, 1, game_.ReconnectTag()));
+        Write(instruction == 18 ? LoginReply(options_.turnSeconds, {}, 1, game_.ReconnectTag())
+                                : ReconnectReply(1));
         if (!seated_) {
             seated_ = true;
             UpdateDealing();
