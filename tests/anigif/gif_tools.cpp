@@ -528,24 +528,23 @@ std::vector<IndexImage> ParseGifbuildDump(const QByteArray &out, QString *error)
 std::vector<QImage> ConvertCoalesce(const QString &gif, const QStringList &extra,
                                     const QString &dir, QString *error)
 {
-    const ToolResult size =
-        RunTool("convert", QStringList{gif, "-coalesce", "-format", "%w %h\\n", "info:"}, dir);
-    if (!size.ok) {
-        *error = size.error;
-        return {};
-    }
-    const QList<QByteArray> lines = size.out.trimmed().split('\n');
-    const QList<QByteArray> wh = lines.value(0).split(' ');
-    const int width = wh.value(0).toInt(), height = wh.value(1).toInt();
+    // One run writes the frames and then prints the size of each composed frame.
     QStringList args{gif, "-coalesce"};
     args << extra << "-depth"
          << "8"
-         << "rgba:frames.rgba";
+         << "-write"
+         << "rgba:frames.rgba"
+         << "-format"
+         << "%w %h\\n"
+         << "info:";
     const ToolResult run = RunTool("convert", args, dir);
     if (!run.ok) {
         *error = run.error;
         return {};
     }
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    const QList<QByteArray> wh = lines.value(0).split(' ');
+    const int width = wh.value(0).toInt(), height = wh.value(1).toInt();
     QFile f(QDir(dir).filePath("frames.rgba"));
     if (!f.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("no frames written");
