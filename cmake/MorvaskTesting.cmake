@@ -12,12 +12,15 @@ set(MORVASK_TEST_PROGRAM_TIMEOUT 1800 CACHE STRING
   "Timeout of one whole test program with MORVASK_TEST_PER_PROGRAM, in seconds")
 
 # morvask_add_gtest(<name> SOURCES ... [LIBS ...] [QT] [SERIAL] [SPLIT] [TIMEOUT s]
-#                   [ENVIRONMENT k=v ...] [LABELS ...])
+#                   [ENVIRONMENT k=v ...] [LABELS ...] [FIXTURES_REQUIRED ...])
 # QT: link the test main that runs a QApplication on the offscreen platform.
 # SERIAL: run each test alone (real clicks on a shared machine need the processor to answer).
 # SPLIT: one process per test even with MORVASK_TEST_PER_PROGRAM; started before the others.
+# FIXTURES_REQUIRED: ctest fixtures (a test with FIXTURES_SETUP that makes, once per run, what
+# every test of the program reads) that ctest runs first, also under -R.
 function(morvask_add_gtest name)
-  cmake_parse_arguments(T "QT;SERIAL;SPLIT" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(T "QT;SERIAL;SPLIT" "TIMEOUT"
+    "SOURCES;LIBS;ENVIRONMENT;LABELS;FIXTURES_REQUIRED" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT ${MORVASK_TEST_TIMEOUT})
   endif()
@@ -44,6 +47,9 @@ function(morvask_add_gtest name)
     set_tests_properties(${name} PROPERTIES
       TIMEOUT ${MORVASK_TEST_PROGRAM_TIMEOUT} ENVIRONMENT "${env}" LABELS "${T_LABELS}"
       RUN_SERIAL ${serial})
+    if(T_FIXTURES_REQUIRED)
+      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${T_FIXTURES_REQUIRED}")
+    endif()
     return()
   endif()
   # ctest starts the costliest tests first; the long ones then do not run on alone at the end.
@@ -56,11 +62,16 @@ function(morvask_add_gtest name)
   # environment (and every label) reaches the test (a plain list keeps only the first).
   string(REPLACE ";" "\\\\\\\\\\\\\;" env "${env}")
   string(REPLACE ";" "\\\\\\\\\\\\\;" labels "${T_LABELS}")
+  set(fixtures)
+  if(T_FIXTURES_REQUIRED)
+    string(REPLACE ";" "\\\\\\\\\\\\\;" fixtures "${T_FIXTURES_REQUIRED}")
+    set(fixtures FIXTURES_REQUIRED "${fixtures}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" LABELS "${labels}" RUN_SERIAL ${serial}
-               COST ${cost})
+               COST ${cost} ${fixtures})
 endfunction()
 
 # morvask_add_benchmark(<name> SOURCES ... [LIBS ...] [SMOKE_ARGS ...])

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -298,28 +299,71 @@ std::vector<std::string> CorpusNames()
     return names;
 }
 
-QString MakeFixture(const std::string &name, const QString &dir)
+QString MakeFixture(const std::string &name, const QString &dir, QString *error)
 {
     const auto it = Recipes().find(name);
     if (it == Recipes().end()) {
-        ADD_FAILURE() << "no fixture " << name;
+        *error = QStringLiteral("no fixture %1").arg(QString::fromStdString(name));
         return {};
     }
     if (name == "pil_mixed") {
         QFile script(QDir(dir).filePath("make.py"));
         if (!script.open(QIODevice::WriteOnly) || script.write(kPilScript) < 0) {
-            ADD_FAILURE() << "cannot write the PIL script";
+            *error = QStringLiteral("cannot write the PIL script");
             return {};
         }
     }
     for (const Step &step : it->second) {
         const ToolResult r = RunTool(step.program, step.args, dir);
         if (!r.ok) {
-            ADD_FAILURE() << "fixture " << name << ": " << r.error.toStdString();
+            *error = QStringLiteral("fixture %1: %2").arg(QString::fromStdString(name), r.error);
             return {};
         }
     }
     return QDir(dir).filePath("out.gif");
+}
+
+bool MakeCorpus(const QString &corpus, QString *error)
+{
+    QDir root(corpus);
+    if (!root.removeRecursively() || !root.mkpath(QStringLiteral("."))) {
+        *error = QStringLiteral("cannot empty %1").arg(corpus);
+        return false;
+    }
+    for (const std::string &name : CorpusNames()) {
+        const QString folder = QString::fromStdString(name);
+        if (!root.mkdir(folder)) {
+            *error = QStringLiteral("cannot make %1 in %2").arg(folder, corpus);
+            return false;
+        }
+        const QString gif = MakeFixture(name, root.filePath(folder), error);
+        if (gif.isEmpty())
+            return false;
+        if (!QFile::copy(gif, root.filePath(folder + QStringLiteral(".gif")))) {
+            *error = QStringLiteral("cannot copy %1").arg(gif);
+            return false;
+        }
+    }
+    return true;
+}
+
+QString Fixture(const std::string &name, const QString &dir)
+{
+    const QString corpus = qEnvironmentVariable(kCorpusVariable);
+    if (!corpus.isEmpty()) {
+        const QString gif = QDir(corpus).filePath(QString::fromStdString(name) + ".gif");
+        if (!QFileInfo(gif).isFile()) {
+            ADD_FAILURE() << "fixture " << name << " is not in " << corpus.toStdString()
+                          << " (ctest makes the corpus in the test anigif_tool_corpus)";
+            return {};
+        }
+        return gif;
+    }
+    QString error;
+    const QString gif = MakeFixture(name, dir, &error);
+    if (gif.isEmpty())
+        ADD_FAILURE() << error.toStdString();
+    return gif;
 }
 
 std::vector<ToolFrame> ParseGiftext(const QByteArray &out)
@@ -484,24 +528,23 @@ std::vector<IndexImage> ParseGifbuildDump(const QByteArray &out, QString *error)
 std::vector<QImage> ConvertCoalesce(const QString &gif, const QStringList &extra,
                                     const QString &dir, QString *error)
 {
-    const ToolResult size =
-        RunTool("convert", QStringList{gif, "-coalesce", "-format", "%w %h\\n", "info:"}, dir);
-    if (!size.ok) {
-        *error = size.error;
-        return {};
-    }
-    const QList<QByteArray> lines = size.out.trimmed().split('\n');
-    const QList<QByteArray> wh = lines.value(0).split(' ');
-    const int width = wh.value(0).toInt(), height = wh.value(1).toInt();
+    // One run writes the frames and then prints the size of each composed frame.
     QStringList args{gif, "-coalesce"};
     args << extra << "-depth"
          << "8"
-         << "rgba:frames.rgba";
+         << "-write"
+         << "rgba:frames.rgba"
+         << "-format"
+         << "%w %h\\n"
+         << "info:";
     const ToolResult run = RunTool("convert", args, dir);
     if (!run.ok) {
         *error = run.error;
         return {};
     }
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    const QList<QByteArray> wh = lines.value(0).split(' ');
+    const int width = wh.value(0).toInt(), height = wh.value(1).toInt();
     QFile f(QDir(dir).filePath("frames.rgba"));
     if (!f.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("no frames written");

@@ -23,10 +23,16 @@ struct ToolResult
 // Runs `program` (a name looked up on PATH, or an absolute path) in `dir`.
 ToolResult RunTool(const QString &program, const QStringList &args, const QString &dir);
 
-// The fixture corpus, made at test time by the tools in `dir`. Returns the GIF's path, or an
-// empty string after adding a test failure.
+// The fixture corpus, made at test time by the tools.
 std::vector<std::string> CorpusNames();
-QString MakeFixture(const std::string &name, const QString &dir);
+// Makes the fixture in `dir`; returns the GIF's path, or an empty string and what went wrong.
+QString MakeFixture(const std::string &name, const QString &dir, QString *error);
+// Makes every fixture in a folder of its own under `corpus` (emptied first) as <name>.gif.
+bool MakeCorpus(const QString &corpus, QString *error);
+// The fixture's GIF: from the corpus that ctest made once for the run (kCorpusVariable names
+// its folder), or else made in `dir`. An empty string after adding a test failure.
+inline constexpr char kCorpusVariable[] = "MORVASK_TOOL_CORPUS";
+QString Fixture(const std::string &name, const QString &dir);
 
 // One image as a tool reports it.
 struct ToolFrame

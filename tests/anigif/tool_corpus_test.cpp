@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        gif = giftest::MakeFixture(GetParam(), dir.path());
+        gif = giftest::Fixture(GetParam(), dir.path());
         ASSERT_FALSE(gif.isEmpty());
         QFile f(gif);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));

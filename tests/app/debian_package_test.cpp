@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,26 @@
 namespace app_test {
 namespace {
 
-// cpack -G DEB as the build folder has it set up, into a folder of the test's.
+// cpack -G DEB as the build folder has it set up: made once for the ctest run (the folder
+// MORVASK_PACKAGE_DIR names), or else into a folder of the test's.
 class DebianPackageTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(out.isValid());
-        ASSERT_TRUE(
-            RunToEnd(QStringLiteral(MORVASK_CPACK),
-                     {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-                      QStringLiteral(MORVASK_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"),
-                      out.path()}));
-        debs = QDir(out.path()).entryList({QStringLiteral("morvask_*.deb")}, QDir::Files);
+        QString folder = qEnvironmentVariable("MORVASK_PACKAGE_DIR");
+        if (folder.isEmpty()) {
+            ASSERT_TRUE(out.isValid());
+            ASSERT_TRUE(
+                RunToEnd(QStringLiteral(MORVASK_CPACK),
+                         {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                          QStringLiteral(MORVASK_BUILD_DIR "/CPackConfig.cmake"),
+                          QStringLiteral("-B"), out.path()}));
+            folder = out.path();
+        }
+        debs = QDir(folder).entryList({QStringLiteral("morvask_*.deb")}, QDir::Files);
         ASSERT_EQ(debs.size(), 1) << debs.join(QLatin1Char(' ')).toStdString();
-        deb = out.filePath(debs.front());
+        deb = QDir(folder).filePath(debs.front());
     }
 
     QTemporaryDir out;
