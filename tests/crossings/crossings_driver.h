@@ -1,0 +1,197 @@
+#pragma once
+// The driver of one crossings run (crossings_run.h): its set-up and the run itself are in
+// crossings_run.cpp, its steps in crossings_steps.cpp, the player's input in
+// crossings_input.cpp, the checks of the link and its blocks in crossings_link_checks.cpp and
+// those of the table's account and the client in crossings_table_checks.cpp.
+#include "crossings_run.h"
+#include "microsocks.h"
+#include "socks5_proxy.h"
+#include "table_emulator.h"
+#include "table_game.h"
+#include "test_lobby.h"
+#include "trace_watch.h"
+#include "x11_session.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <vector>
+
+#include <csignal>
+
+namespace crossings {
+
+inline const QString kLobbyCaption = QStringLiteral("Lobby X");
+inline const QString kTableCaption = QStringLiteral("Table A");
+
+// The lobby's requests.
+inline constexpr std::uint32_t kConnect = 0x16;
+inline constexpr std::uint32_t kClose = 0x303;
+inline constexpr std::uint32_t kQuery = 0x465;
+inline constexpr std::uint32_t kLeave = 0x400;
+
+// A reconnection makes 21 attempts 3 s apart; the room is for a loaded machine.
+inline constexpr qint64 kReconnectionBoundMs = 21 * 3000 + 60000;
+// A login after the lobby's 0x16, with room for a loaded machine.
+inline constexpr qint64 kLoginBoundMs = 30000;
+// A connect begun before a way out can be accepted after it, on a loaded machine late.
+inline constexpr qint64 kAcceptRoomMs = 3000;
+// A play of the client's on its way to the table.
+inline constexpr qint64 kHandRoomMs = 10000;
+// A ready on its way to the table.
+inline constexpr qint64 kReadyRoomMs = 15000;
+
+// Timers that may run with no table: the chat's rate limit ends by itself.
+inline const std::set<QString> kIdleItems{QStringLiteral("TimerChat")};
+
+// A way out that no request or input of the run came before.
+inline const QString kNoCause = QStringLiteral("the give-up, the watchdog or the server");
+
+// Places on the 1024x768 table (tests/app/x11_session.h has the buttons).
+inline const QPoint kBare(300, 330);
+// The last-trick button: 62x25, right-aligned 10 from the edge, two heights above the location
+// strip (Top 654).
+inline const QPoint kLastTrickButton(952 + 31, 604 + 12);
+
+// Set by StopRuns(), from a signal handler too.
+extern volatile std::sig_atomic_t g_stop;
+
+class CrossingsRun final : public QObject
+{
+public:
+    explicit CrossingsRun(const RunOptions &options) : options_(options), random_(options.seed) {}
+
+    RunResult Go();
+
+private:
+    // --- Set-up ---
+    bool SetUp();
+    bool NewTable();
+    peers::TableGame::Options TableOptions();
+    QString Line() const;
+
+    // --- Steps ---
+    void TakeStep();
+    void InputStep();
+    void PlayAlong();
+    void RestoreTable();
+    bool Press(QPoint at, const QString &control, int hoverPicture, const QString &what);
+    void LobbyStep();
+    void ServerStep();
+    void ProxyStep();
+    void Step(const QString &what);
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+    int Between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
+    bool Chance(int percent) { return Pick(100) < percent; }
+    void Wait(int ms);
+    void Post(std::uint32_t message);
+    void ConnectAgain();
+    void EndTimedFaults();
+
+    // --- Input ---
+    std::optional<QPoint> Table();
+    void ClickTable(QPoint at, int button, const QString &what);
+    void ClickDialog();
+    void Key(const char *key);
+
+    // --- Checks ---
+    void Poll();
+    void OnTrace(const TraceLine &line);
+    void OnAccepted(int connection);
+    void OnReceived(int connection, const QByteArray &block);
+    void OnWritten(const QByteArray &block);
+    void BombAmbush();
+    void ReadyAmbush();
+    void CheckOnShow(const TraceLine &line);
+    void CheckHands();
+    void CheckProxySessions();
+    void CheckAfterDeparture(const TraceLine &line);
+    void CheckResult(const TraceLine &line);
+    void CheckClient();
+    void CheckSanitizers();
+    void Fault(const QString &what);
+    void Settle();
+    void EndClient();
+    QString Details() const;
+
+    RunOptions options_;
+    std::mt19937 random_;
+    RunResult result_;
+    QElapsedTimer clock_;
+    QTemporaryDir dir_;
+    QString tracePath_;
+    std::unique_ptr<TraceWatch> trace_;
+    std::unique_ptr<peers::TestLobby> lobby_;
+    std::unique_ptr<peers::TableEmulator> table_; // one emulator, a fresh table per 0x16
+    std::unique_ptr<app_test::X11Session> x11_;
+    std::unique_ptr<peers::MicroSocks> proxy_;
+    std::unique_ptr<peers::Socks5Proxy> testProxy_; // the scripted proxy, with faults on demand
+    peers::ProxyScript proxyScript_;                // its script without a fault
+    qint64 proxyFaultUntil_ = -1;
+    std::size_t proxySessionsChecked_ = 0;
+    QStringList tableLog_;
+    quint16 port_ = 0;
+    int session_ = 0;
+    int tableErrorsSeen_ = 0;
+
+    // What the run knows of the client, from the trace and the peers.
+    bool out_ = false;       // a way out cleared the table; no 0x16 since
+    int outConnections_ = 0; // the table's connections at the way out
+    qint64 outSince_ = 0;
+    int lastConnection_ = 0;    // the table's connection whose first block was seen
+    std::set<int> loggedIn_;    // connections that began with a login or a reconnection
+    bool seated_ = false;       // logged in at the current table (no way out, no 0x16 since)
+    bool reconnecting_ = false; // the link went down under a seated client
+    qint64 reconnectingSince_ = 0;
+    int boxesInReconnection_ = 0;
+    int reconnectionsSeen_ = 0;
+    int leavesThisTable_ = 0;
+    bool connectPending_ = false; // a 0x16 posted during a way out, before it cleared the table
+    bool awaitingLogin_ = false;  // a 0x16 was posted; a login is to follow
+    qint64 awaitingLoginSince_ = 0;
+    bool clientEnded_ = false;
+    bool proxyGone_ = false; // the proxy stopped for good: the client is to give up
+    bool ending_ = false;    // the run ends the client itself
+    QString designedEnd_;
+    QString lastCause_ = kNoCause;      // the request or input that came last
+    QString outCause_;                  // what the last way out came from, as far as the run knows
+    int reconnectFaultConnection_ = -1; // a 28 in place of a login was seen on it
+    int beforeLoginConnection_ = -1;    // a block before the login was seen on it
+    // The client went back to a table it had left: what follows in this seed comes from that.
+    bool reconnectedInPlaceOfLogin_ = false;
+    bool reconnectSent_ = false;   // a 28 has reached the server on a link of a table
+    bool serverDelayed_ = false;   // this table was silent or late: its phase lags the blocks
+    std::size_t bombsWritten_ = 0; // bombs of the hand in the last block written
+    bool departed_ = false;        // the table lost a player and the client said so
+    qint64 readyPressAt_ = -1;     // the start press in the last card's wait
+    int readyPressReconnections_ = 0;
+    struct PendingHand
+    {
+        int tag = 0;
+        std::vector<int> values;
+        qint64 readAt = 0;
+    };
+    std::vector<PendingHand> pendingHands_; // the client's hands still to be matched
+    std::set<int> resultsChecked_;          // tags of result blocks checked
+    std::map<QString, int> pictures_;       // "control\tpicture" -> times the trace showed it
+    int busyPercent_ = 30;                  // steps that make a crossing, not play along
+    bool awayStyle_ = false;                // the player goes away (F1) and lets the client play
+    // Faults on a timer: they end by themselves.
+    qint64 unreachableUntil_ = -1;
+    qint64 silentUntil_ = -1;
+    qint64 lateUntil_ = -1;
+};
+
+} // namespace crossings

@@ -1,0 +1,170 @@
+#include "block_bytes.h"
+#include "blocks.h"
+#include "crossings_driver.h"
+#include "socks5_proxy.h"
+#include "table_emulator.h"
+#include "table_game.h"
+#include "trace_watch.h"
+#include "x11_session.h"
+
+#include <QByteArray>
+#include <QLatin1String>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstddef>
+
+#include <cstdio>
+
+namespace crossings {
+
+// --- Checks of the link and its blocks ---
+
+void CrossingsRun::Fault(const QString &what)
+{
+    if (reconnectedInPlaceOfLogin_ &&
+        (what.startsWith(QLatin1String("the table refused the client")) ||
+         what.startsWith(QLatin1String("no login reached")) ||
+         what.startsWith(QLatin1String("a reconnection has not ended")))) {
+        Step(QStringLiteral("(after the reconnection in place of a login) ") + what);
+        return;
+    }
+    const QString line = QStringLiteral("%1 ms %2").arg(clock_.elapsed()).arg(what);
+    if (result_.faults.contains(line))
+        return;
+    result_.faults << line;
+    // The same fault at other moments, seats or tags is one kind.
+    QString kind = what.left(300);
+    kind.replace(QRegularExpression(QStringLiteral("\\d+")), QStringLiteral("#"));
+    if (!result_.kinds.contains(kind))
+        result_.kinds << kind;
+    result_.steps << QStringLiteral("%1 ms FAULT: %2").arg(clock_.elapsed()).arg(what);
+    // What the client said just before, for the report.
+    if (trace_)
+        for (const QString &l : trace_->LastLines(40))
+            if (!l.contains(QLatin1String("\tfile\t")) && !l.contains(QLatin1String("\tsound\t")))
+                result_.steps << QStringLiteral("        | ") + l;
+    if (options_.verbose)
+        std::printf("  FAULT %s\n", line.toUtf8().constData());
+}
+
+void CrossingsRun::OnAccepted(int connection)
+{
+    if (!out_)
+        return;
+    // A connect the client began before the way out may still be taken just after it.
+    if (clock_.elapsed() - outSince_ < kAcceptRoomMs)
+        Step(QStringLiteral("(a connection to the table just after the way out: %1)")
+                 .arg(connection));
+    else
+        Fault(QStringLiteral("the client connected to the server %1 s after a way out, before the "
+                             "lobby's next 0x16")
+                  .arg((clock_.elapsed() - outSince_) / 1000));
+}
+
+void CrossingsRun::OnWritten(const QByteArray &block)
+{
+    const int tag = peers::ByteAt(block, 260) | peers::ByteAt(block, 261) << 8;
+    const auto *w = table_->WrittenWithTag(tag);
+    if (!w)
+        return;
+    const std::size_t bombs = w->bombs.size();
+    const bool bomb = bombs > bombsWritten_;
+    bombsWritten_ = w->instruction == 1 ? 0 : bombs;
+    // A bomb that gives the client its turn: a play made inside the bomb's display is to be
+    // judged against the bomb.
+    const int localBit = 1 << table_->Game().LocalSeat();
+    if (bomb && w->instruction == 6 && peers::ByteAt(block, 11) == localBit && x11_ && !awayStyle_)
+        QTimer::singleShot(0, this, [this] { BombAmbush(); });
+}
+
+void CrossingsRun::BombAmbush()
+{
+    const auto origin = Table();
+    if (!origin)
+        return;
+    // One card raised, then the right button (which plays) again and again through the
+    // bomb's display and the opening of the turn.
+    const int card = Pick(12);
+    Step(QStringLiteral("a bomb gives the client its turn: card %1 raised, right clicks through "
+                        "the bomb's display")
+             .arg(card));
+    x11_->Click(*origin + app_test::HandCard(card), 1);
+    x11_->MoveTo(*origin + kBare);
+    x11_->RunList({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("20"),
+                   QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("3")});
+}
+
+void CrossingsRun::OnReceived(int connection, const QByteArray &block)
+{
+    const int instruction = peers::InstructionOf(block);
+    const bool first = connection != lastConnection_;
+    lastConnection_ = connection;
+    if (first) {
+        // Once the client has reconnected, its login stays a reconnect block for the rest of
+        // the run: the login of a later table is a 28.
+        const bool designedLogin = instruction == 28 && awaitingLogin_ && reconnectSent_;
+        if (instruction == 28 && !awaitingLogin_ && !out_)
+            reconnectSent_ = true;
+        if (instruction == 18 || designedLogin) {
+            awaitingLogin_ = false;
+            leavesThisTable_ = 0;
+            serverDelayed_ = silentUntil_ >= 0 || lateUntil_ >= 0;
+        }
+        if (instruction == 28 && (awaitingLogin_ || out_))
+            reconnectFaultConnection_ = connection;
+        if (instruction == 28 && awaitingLogin_) {
+            Fault(
+                QStringLiteral("a reconnection (28) in place of the login after the lobby's 0x16, "
+                               "on connection %1")
+                    .arg(connection));
+            reconnectedInPlaceOfLogin_ = true;
+        }
+        if (instruction == 18 || instruction == 28) {
+            loggedIn_.insert(connection);
+            seated_ = true;
+        } else {
+            beforeLoginConnection_ = connection;
+            Fault(QStringLiteral("%1 reached the server before the login on connection %2")
+                      .arg(instruction == 16 ? QStringLiteral("the leave block (16)")
+                                             : QStringLiteral("instruction %1").arg(instruction))
+                      .arg(connection));
+        }
+    }
+    if (out_ && connection > outConnections_)
+        Fault(QStringLiteral("instruction %1 reached the server after a way out, on a new "
+                             "connection %2, before the lobby's next 0x16")
+                  .arg(instruction)
+                  .arg(connection));
+    // The ready and the leave block have the same bytes: only a table that answers at once
+    // tells them apart by its phase.
+    if (instruction == 16 && table_ && !serverDelayed_ &&
+        table_->Game().CurrentPhase() != peers::TableGame::Phase::WaitingReady &&
+        ++leavesThisTable_ == 2)
+        Fault(QStringLiteral("a second leave block (16) reached the server"));
+}
+
+void CrossingsRun::CheckProxySessions()
+{
+    // Before the tunnel stands the client writes the three requests of the handshake and
+    // nothing else.
+    if (!testProxy_)
+        return;
+    const auto &sessions = testProxy_->Sessions();
+    for (; proxySessionsChecked_ < sessions.size(); ++proxySessionsChecked_) {
+        const peers::ProxySession &p = *sessions[proxySessionsChecked_];
+        if (!p.tunnelUp && !p.clientClosed)
+            return; // under way: looked at again
+        const qsizetype handshake =
+            p.greeting.size() + p.authRequest.size() + p.connectRequest.size();
+        if (p.beforeTunnel.size() > handshake)
+            Fault(QStringLiteral("%1 bytes beside the handshake were written into proxy "
+                                 "session %2 before its tunnel stood")
+                      .arg(p.beforeTunnel.size() - handshake)
+                      .arg(p.index));
+    }
+}
+
+} // namespace crossings

@@ -1,0 +1,430 @@
+#include "crossings_driver.h"
+#include "socks5_proxy.h"
+#include "table_emulator.h"
+#include "table_game.h"
+#include "test_lobby.h"
+#include "wait.h"
+#include "x11_session.h"
+
+#include <QElapsedTimer>
+#include <QLatin1Char>
+#include <QLatin1String>
+#include <QPoint>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include <cstdio>
+
+namespace crossings {
+
+// --- Steps ---
+
+void CrossingsRun::Step(const QString &what)
+{
+    const QString line = QStringLiteral("%1 ms %2").arg(clock_.elapsed()).arg(what);
+    result_.steps << line;
+    if (options_.verbose)
+        std::printf("  %s\n", line.toUtf8().constData());
+}
+
+void CrossingsRun::Wait(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    do {
+        peers::RunEventsFor(std::min<qint64>(50, std::max<qint64>(0, ms - t.elapsed())));
+        Poll();
+    } while (t.elapsed() < ms && !clientEnded_ && !g_stop);
+}
+
+void CrossingsRun::Post(std::uint32_t message)
+{
+    Step(QStringLiteral("lobby posts 0x%1").arg(message, 0, 16));
+    if (message == kConnect) {
+        // The next table: a fresh one at the next login. After a way out anything may reach
+        // the server from now on; during one, once that way out is over.
+        table_->NewTableAtNextLogin(TableOptions());
+        departed_ = false;
+        seated_ = false;
+        if (out_)
+            out_ = false;
+        else
+            connectPending_ = true;
+        awaitingLogin_ = true;
+        awaitingLoginSince_ = clock_.elapsed();
+    }
+    if (!lobby_->PostToWindow(kTableCaption, message))
+        Step(QStringLiteral("(no table window to post to)"));
+}
+
+void CrossingsRun::EndTimedFaults()
+{
+    const qint64 now = clock_.elapsed();
+    if (unreachableUntil_ >= 0 && now >= unreachableUntil_) {
+        unreachableUntil_ = -1;
+        Step(QStringLiteral("server reachable again"));
+        if (!table_->SetUnreachable(false))
+            Fault(QStringLiteral("the table cannot listen on its port again"));
+    }
+    if (silentUntil_ >= 0 && now >= silentUntil_) {
+        silentUntil_ = -1;
+        Step(QStringLiteral("server answers again"));
+        table_->SetSilent(false);
+    }
+    if (proxyFaultUntil_ >= 0 && now >= proxyFaultUntil_) {
+        proxyFaultUntil_ = -1;
+        Step(QStringLiteral("the scripted proxy relays without faults again"));
+        testProxy_->SetScript(proxyScript_);
+    }
+    if (lateUntil_ >= 0 && now >= lateUntil_) {
+        lateUntil_ = -1;
+        Step(QStringLiteral("server answers on time again"));
+        table_->SetLateMs(0);
+    }
+}
+
+void CrossingsRun::TakeStep()
+{
+    // Between the crossings the player plays along, so that hands reach their results.
+    if (x11_ && !out_ && !Chance(busyPercent_)) {
+        PlayAlong();
+        return;
+    }
+    const int what = Pick(100);
+    if (what < 40 && x11_)
+        InputStep();
+    else if (what < 65 || out_)
+        LobbyStep();
+    else
+        ServerStep();
+}
+
+void CrossingsRun::PlayAlong()
+{
+    // What a player does when the table waits for him, read from the table's side: the start
+    // button, a claim answer, or the hint and then the play (the pass when it finds nothing).
+    if (!table_ || table_->Done())
+        return;
+    const peers::TableGame &game = table_->Game();
+    const bool mine = game.Turn() == game.LocalSeat();
+    if (!Table() && !out_ && !awayStyle_ && Chance(60)) {
+        RestoreTable();
+        return;
+    }
+    switch (game.CurrentPhase()) {
+    case peers::TableGame::Phase::Over:
+        // The table lost a player: the lobby looks, the notice's OK, or the lobby takes the
+        // player away.
+        if (departed_ && Chance(40))
+            Post(kQuery);
+        else if (Chance(50))
+            ClickDialog();
+        else
+            Post(kLeave);
+        break;
+    case peers::TableGame::Phase::WaitingReady:
+        if (!game.LocalReady() && readyPressAt_ < 0)
+            ClickTable(app_test::kStartButton, 1, QStringLiteral("start (the table waits)"));
+        break;
+    case peers::TableGame::Phase::Claiming:
+        if (mine) {
+            if (Chance(50))
+                Press(app_test::kClaimButton, QStringLiteral("btnJiaofen(0)"), 213,
+                      QStringLiteral("claim (the claim turn)"));
+            else
+                Press(app_test::kDeclineButton, QStringLiteral("btnJiaofen(1)"), 215,
+                      QStringLiteral("decline (the claim turn)"));
+        }
+        break;
+    case peers::TableGame::Phase::Playing:
+        if (awayStyle_) {
+            if (Table())
+                Key("F1");
+        } else if (mine) {
+            Press(app_test::kHintButton, QStringLiteral("Operation(1)"), 182,
+                  QStringLiteral("hint (the play turn)"));
+            Wait(Between(0, 400));
+            // Now and then the last trick's view first (its return comes 2 s later).
+            if (Chance(10))
+                ClickTable(kLastTrickButton, 1, QStringLiteral("last trick (the play turn)"));
+            if (Chance(10))
+                Press(app_test::kPassButton, QStringLiteral("Operation(2)"), 185,
+                      QStringLiteral("pass (the play turn)"));
+            else if (Chance(70))
+                Press(app_test::kPlayButton, QStringLiteral("Operation(0)"), 179,
+                      QStringLiteral("play (the play turn)"));
+            else
+                ClickTable(kBare, 3, QStringLiteral("play with the right button (the play turn)"));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CrossingsRun::InputStep()
+{
+    static const std::array<std::pair<QPoint, const char *>, 8> kButtons{{
+        {app_test::kStartButton, "start"},
+        {app_test::kPlayButton, "play"},
+        {app_test::kHintButton, "hint"},
+        {app_test::kPassButton, "pass"},
+        {app_test::kClaimButton, "claim"},
+        {app_test::kDeclineButton, "decline"},
+        {kLastTrickButton, "last trick"},
+        {app_test::kScoreBoardButton, "score board"},
+    }};
+    switch (Pick(10)) {
+    case 0:
+    case 1: {
+        const auto &b = kButtons[std::size_t(Pick(int(kButtons.size())))];
+        ClickTable(b.first, 1, QString::fromLatin1(b.second));
+        break;
+    }
+    case 2:
+    case 3: {
+        const int card = Pick(12);
+        ClickTable(app_test::HandCard(card), Chance(20) ? 3 : 1,
+                   QStringLiteral("card %1").arg(card));
+        break;
+    }
+    case 4:
+        ClickTable(kBare, 3, QStringLiteral("right click on the table"));
+        break;
+    case 5: {
+        // A play in a row: cards raised, then the play or the right button at once.
+        const int n = Between(1, 3);
+        for (int i = 0; i < n; ++i)
+            ClickTable(app_test::HandCard(Pick(12)), 1, QStringLiteral("card"));
+        ClickTable(Chance(50) ? app_test::kPlayButton : kBare, Chance(50) ? 1 : 3,
+                   QStringLiteral("play at once"));
+        break;
+    }
+    case 6:
+        Key(Chance(30) ? "F1" : "Escape");
+        break;
+    case 7:
+    case 8:
+        ClickDialog();
+        break;
+    default:
+        RestoreTable();
+        break;
+    }
+}
+
+bool CrossingsRun::Press(QPoint at, const QString &control, int hoverPicture, const QString &what)
+{
+    // As a player does: the pointer goes to the button, and the click comes once the client
+    // shows the button under it (its hover picture); from a bare spot first, which gives a
+    // highlighted button its normal picture back.
+    const auto origin = Table();
+    if (!origin) {
+        Step(QStringLiteral("(%1: the table is not on show)").arg(what));
+        return false;
+    }
+    const QString key = control + QLatin1Char('\t') + QString::number(hoverPicture);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        x11_->MoveTo(*origin + (attempt % 2 ? QPoint(760, 140) : QPoint(230, 140)));
+        Wait(80);
+        const int before = pictures_[key];
+        x11_->MoveTo(*origin + at);
+        QElapsedTimer t;
+        t.start();
+        while (pictures_[key] == before && t.elapsed() < 800 && !clientEnded_)
+            Wait(30);
+        if (pictures_[key] != before) {
+            Step(QStringLiteral("left click: %1").arg(what));
+            x11_->Click(*origin + at, 1);
+            return true;
+        }
+    }
+    Step(QStringLiteral("(%1: the button never came under the pointer)").arg(what));
+    return false;
+}
+
+void CrossingsRun::RestoreTable()
+{
+    if (!x11_)
+        return;
+    // The player brings the table back (from away mode or from the lobby).
+    const auto found = x11_->RunList({QStringLiteral("search"), QStringLiteral("--name"),
+                                      QStringLiteral("^%1( — .*)?$").arg(kTableCaption)});
+    if (found && !found->isEmpty()) {
+        Step(QStringLiteral("the player brings the table window back"));
+        x11_->RunList({QStringLiteral("windowactivate"), found->section(QLatin1Char('\n'), 0, 0)});
+    }
+}
+
+void CrossingsRun::LobbyStep()
+{
+    const int what = Pick(10);
+    if (out_) {
+        // Mostly the next table; sometimes another request first.
+        if (what < 6) {
+            ConnectAgain();
+            return;
+        }
+    }
+    switch (what) {
+    case 0:
+        Post(kClose);
+        break;
+    case 1:
+        Post(kLeave);
+        break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+        Post(kQuery);
+        break;
+    case 6: {
+        // Two requests at once: the second lands inside the first one's wait.
+        const std::uint32_t first = Chance(50) ? kLeave : kClose;
+        Post(first);
+        Wait(Between(0, 500));
+        // The lobby asks for the next table only once it was told the table closed: after a
+        // leave request (which always leaves), not after a close request (which may be
+        // refused while a game runs).
+        const std::uint32_t second = std::array{kLeave, kClose, first == kLeave ? kConnect : kQuery,
+                                                kQuery}[std::size_t(Pick(4))];
+        if (second == kConnect)
+            ConnectAgain();
+        else
+            Post(second);
+        break;
+    }
+    case 7:
+        // A leave while the player acts.
+        Post(kLeave);
+        if (x11_)
+            ClickTable(app_test::kPlayButton, 1, QStringLiteral("play"));
+        break;
+    default:
+        if (out_)
+            ConnectAgain();
+        else
+            Post(kQuery);
+        break;
+    }
+}
+
+void CrossingsRun::ConnectAgain()
+{
+    Post(kConnect);
+}
+
+void CrossingsRun::ProxyStep()
+{
+    if (testProxy_) {
+        static const std::array<const char *, 11> kFaults{
+            "late-greeting",   "late-auth",     "late-connect", "unreachable-late",
+            "connect-refused", "eof-greeting",  "eof-connect",  "silent-connect",
+            "silent-auth",     "split-replies", "join"};
+        const QString name = QString::fromLatin1(kFaults[std::size_t(Pick(int(kFaults.size())))]);
+        peers::ProxyScript script = proxyScript_;
+        if (name == QLatin1String("split-replies"))
+            script.splitBytes = 1;
+        else
+            peers::ApplyProxyFault(name, &script);
+        script.lateMs = Between(500, 6000);
+        const int ms = std::array{2000, 6000, 15000}[std::size_t(Pick(3))];
+        Step(QStringLiteral("the scripted proxy: %1 (late %2 ms) for %3 ms")
+                 .arg(name)
+                 .arg(script.lateMs)
+                 .arg(ms));
+        testProxy_->SetScript(script);
+        proxyFaultUntil_ = clock_.elapsed() + ms;
+        // A fault shows on the next connection through the proxy.
+        if (Chance(60))
+            table_->DropNow();
+        return;
+    }
+    // microsocks has no faults of its own but those its server gives it: with the server
+    // unreachable behind it, it refuses the connect request; gone, the client's connects to it
+    // are refused. The scripted proxy (peers::Socks5Proxy) answers late, refuses and fails at
+    // each stage on demand: a seed that runs through it takes those faults here.
+    if (options_.longOutages && Chance(25)) {
+        Step(QStringLiteral("the proxy goes away for good"));
+        proxy_->Stop();
+        proxyGone_ = true;
+        return;
+    }
+    const int ms = std::array{1500, 4000, 9000}[std::size_t(Pick(3))];
+    Step(QStringLiteral("the proxy refuses connect requests for %1 ms (its server is "
+                        "unreachable)")
+             .arg(ms));
+    table_->SetUnreachable(true);
+    unreachableUntil_ = clock_.elapsed() + ms;
+}
+
+void CrossingsRun::ServerStep()
+{
+    if (!table_ || table_->Done())
+        return;
+    if ((proxy_ || testProxy_) && !proxyGone_ && Chance(testProxy_ ? 45 : 20)) {
+        ProxyStep();
+        return;
+    }
+    const int seat = table_->Game().LocalSeat();
+    switch (Pick(13)) {
+    case 0:
+    case 1:
+        Step(QStringLiteral("server drops the link"));
+        table_->DropNow();
+        break;
+    case 2:
+    case 3: {
+        const int ms = options_.longOutages && Chance(25)
+                           ? Between(66000, 80000)
+                           : std::array{1500, 4000, 9000}[std::size_t(Pick(3))];
+        Step(QStringLiteral("server unreachable for %1 ms").arg(ms));
+        table_->SetUnreachable(true);
+        unreachableUntil_ = clock_.elapsed() + ms;
+        break;
+    }
+    case 4: {
+        const int ms = Between(500, 6000);
+        Step(QStringLiteral("server silent for %1 ms").arg(ms));
+        table_->SetSilent(true);
+        serverDelayed_ = true;
+        silentUntil_ = clock_.elapsed() + ms;
+        break;
+    }
+    case 5: {
+        const int ms = Between(100, 3500);
+        Step(QStringLiteral("server answers %1 ms late for a while").arg(ms));
+        table_->SetLateMs(ms);
+        serverDelayed_ = true;
+        lateUntil_ = clock_.elapsed() + Between(2000, 10000);
+        break;
+    }
+    case 6:
+    case 7:
+        Step(QStringLiteral("server notice (22)"));
+        table_->Game().SendNotice(QStringLiteral("系统通知：本桌将在下一局后维护。"));
+        break;
+    case 8:
+        // A table that loses a player deals no more: rarer than the rest.
+        if (Chance(50)) {
+            Step(QStringLiteral("a computer seat leaves (21)"));
+            table_->Game().SendDeparture((seat + 1 + Pick(3)) % 4);
+        } else {
+            Step(QStringLiteral("a seat is short of coins (16)"));
+            table_->Game().SendShortage(Chance(50) ? seat : (seat + 2) % 4);
+        }
+        break;
+    default:
+        // Mostly nothing from the server: the hand goes on.
+        Step(QStringLiteral("the hand goes on"));
+        break;
+    }
+}
+
+} // namespace crossings

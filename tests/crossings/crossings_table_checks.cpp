@@ -1,0 +1,318 @@
+#include "crossings_driver.h"
+#include "rules/cards.h"
+#include "table_emulator.h"
+#include "table_game.h"
+#include "test_lobby.h"
+#include "trace_watch.h"
+#include "x11_session.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QIODevice>
+#include <QLatin1Char>
+#include <QLatin1String>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace crossings {
+namespace {
+
+QString Cards(const std::vector<int> &values)
+{
+    QStringList t;
+    for (const int v : values)
+        t << QString::number(v);
+    return t.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+// --- Checks of the table's account and the client ---
+
+void CrossingsRun::CheckOnShow(const TraceLine &line)
+{
+    QStringList left;
+    for (const QString &item : line.fields.mid(1))
+        if (!kIdleItems.count(item))
+            left << item;
+    if (!left.isEmpty())
+        Fault(QStringLiteral("after a way out (%1; last: %2) still running or on show: %3")
+                  .arg(line.fields.value(0), outCause_, left.join(QLatin1Char(' '))));
+}
+
+void CrossingsRun::CheckAfterDeparture(const TraceLine &line)
+{
+    // A table that lost a player has no hand: no claim buttons, no alarm light.
+    QStringList left;
+    for (const QString &item : line.fields.mid(1))
+        if (item.startsWith(QLatin1String("btnJiaofen")) || item == QLatin1String("ucAlarm"))
+            left << item;
+    if (!left.isEmpty())
+        Fault(QStringLiteral("after a departure (21 or 16) still on show: ") +
+              left.join(QLatin1Char(' ')));
+}
+
+void CrossingsRun::CheckHands()
+{
+    // The client's hand after a block is the table's hand when it wrote that block, or, when
+    // the client played meanwhile, the table's hand at a later block. A play on its way to the
+    // table leaves the check waiting, with room for a loaded machine.
+    std::vector<PendingHand> still;
+    for (PendingHand &h : pendingHands_) {
+        const auto *at = table_->WrittenWithTag(h.tag);
+        if (!at) {
+            Fault(QStringLiteral("the client traced its hand after a block with tag %1, which "
+                                 "the table never wrote")
+                      .arg(h.tag));
+            continue;
+        }
+        // The deal's cards fly in after its block and the bottom cards may come meanwhile:
+        // the hand is judged after every play report.
+        if (at->instruction != 6)
+            continue;
+        bool matched = false;
+        for (int t = h.tag; t <= table_->LastTagWritten() && !matched; ++t)
+            if (const auto *w = table_->WrittenWithTag(t)) {
+                std::vector<CardValue> hand = w->hand;
+                if (options_.plant == QLatin1String("hand") && !hand.empty())
+                    hand.erase(hand.begin());
+                matched = hand == std::vector<CardValue>(h.values.begin(), h.values.end());
+            }
+        if (matched) {
+            ++result_.handChecks;
+            continue;
+        }
+        if (clock_.elapsed() - h.readAt < kHandRoomMs) {
+            // At the end a hand too young to judge is left unjudged.
+            if (!ending_)
+                still.push_back(std::move(h));
+            continue;
+        }
+        Fault(QStringLiteral("the client's hand after block %1 (instruction %2) is [%3]; the "
+                             "table's was [%4]")
+                  .arg(h.tag)
+                  .arg(at->instruction)
+                  .arg(Cards(h.values))
+                  .arg(Cards(std::vector<int>(at->hand.begin(), at->hand.end()))));
+    }
+    pendingHands_ = std::move(still);
+}
+
+void CrossingsRun::ReadyAmbush()
+{
+    const auto origin = Table();
+    if (!origin || readyPressAt_ >= 0)
+        return;
+    Step(QStringLiteral("the client played the last card: left click on start during its wait"));
+    x11_->Click(*origin + app_test::kStartButton, 1);
+    readyPressAt_ = clock_.elapsed();
+    readyPressReconnections_ = table_->Reconnections();
+}
+
+void CrossingsRun::CheckResult(const TraceLine &line)
+{
+    const int tag = line.fields.value(0).toInt();
+    const auto *w = table_->WrittenWithTag(tag);
+    if (!w || w->instruction != 9 || !resultsChecked_.insert(tag).second)
+        return;
+    // The client's own last card ended the hand: its play operation waits while the results
+    // come, and a press of the start button offered then is to be taken.
+    if (w->hand.empty() && x11_ && !awayStyle_ && !out_)
+        QTimer::singleShot(0, this, [this] { ReadyAmbush(); });
+    const int multiplier = line.fields.value(1).toInt();
+    std::vector<int> bombs;
+    for (const QString &b : line.fields.mid(2))
+        bombs.push_back(b.toInt());
+    std::sort(bombs.begin(), bombs.end());
+    ++result_.resultChecks;
+    const int tableMultiplier = w->multiplier + (options_.plant == QLatin1String("result"));
+    if (multiplier != tableMultiplier || bombs != w->bombs)
+        Fault(QStringLiteral("at the result (block %1) the client has multiplier %2 and bombs "
+                             "[%3]; the table has %4 and [%5]")
+                  .arg(tag)
+                  .arg(multiplier)
+                  .arg(Cards(bombs))
+                  .arg(tableMultiplier)
+                  .arg(Cards(w->bombs)));
+}
+
+void CrossingsRun::OnTrace(const TraceLine &line)
+{
+    if (line.kind == QLatin1String("wayout")) {
+        ++result_.wayOuts;
+        outCause_ =
+            lastCause_ + (reconnecting_ ? QStringLiteral(", during a reconnection") : QString());
+        lastCause_ = kNoCause;
+        // A 0x16 that came during this way out runs after it: the client may connect then.
+        out_ = !connectPending_;
+        if (connectPending_) {
+            awaitingLogin_ = true;
+            awaitingLoginSince_ = clock_.elapsed();
+        }
+        connectPending_ = false;
+        reconnecting_ = false;
+        seated_ = false;
+        outConnections_ = table_ ? table_->CurrentConnection() : 0;
+        outSince_ = clock_.elapsed();
+        Step(QStringLiteral("(trace: a way out clears the table)"));
+    } else if (line.kind == QLatin1String("onshow")) {
+        if (out_)
+            CheckOnShow(line);
+        else if (departed_ && line.fields.value(0) == QLatin1String("query"))
+            CheckAfterDeparture(line);
+    } else if (line.kind == QLatin1String("msgbox")) {
+        Step(QStringLiteral("(trace: message box \"%1\")").arg(line.fields.value(1)));
+        if (out_)
+            Fault(QStringLiteral("a message box after the way out: \"%1\"")
+                      .arg(line.fields.value(1)));
+        // A connect at the lobby's request that failed says so; the lobby asks again.
+        if (awaitingLogin_ && !reconnecting_)
+            awaitingLogin_ = false;
+        if (reconnecting_ && ++boxesInReconnection_ == 2)
+            Fault(QStringLiteral("a second message box in one reconnection: \"%1\"")
+                      .arg(line.fields.value(1)));
+    } else if (line.kind == QLatin1String("notice")) {
+        departed_ =
+            departed_ || (table_ && table_->Game().CurrentPhase() == peers::TableGame::Phase::Over);
+        Step(QStringLiteral("(trace: notice \"%1\")").arg(line.fields.value(0)));
+    } else if (line.kind == QLatin1String("hand")) {
+        PendingHand h;
+        h.tag = line.fields.value(0).toInt();
+        for (const QString &v : line.fields.mid(1))
+            h.values.push_back(v.toInt());
+        std::sort(h.values.begin(), h.values.end());
+        h.readAt = clock_.elapsed();
+        pendingHands_.push_back(std::move(h));
+    } else if (line.kind == QLatin1String("result")) {
+        CheckResult(line);
+    } else if (line.kind == QLatin1String("picture")) {
+        ++pictures_[line.fields.value(0) + QLatin1Char('\t') + line.fields.value(1)];
+    } else if (line.kind == QLatin1String("end")) {
+        designedEnd_ = line.fields.value(0);
+        Step(QStringLiteral("(trace: the client ends: %1)").arg(designedEnd_));
+    } else if (line.kind == QLatin1String("lobby") && line.fields.value(0) == QLatin1String("in")) {
+        Step(QStringLiteral("(trace: the client takes lobby 0x%1)")
+                 .arg(line.fields.value(1).mid(2)));
+        if (line.fields.value(1) == QLatin1String("0x400") ||
+            line.fields.value(1) == QLatin1String("0x303"))
+            lastCause_ = QStringLiteral("the lobby's ") + line.fields.value(1);
+    }
+}
+
+void CrossingsRun::Poll()
+{
+    if (trace_)
+        for (const TraceLine &l : trace_->NewLines())
+            OnTrace(l);
+    EndTimedFaults();
+    if (table_) {
+        // The link under a seated client went down: a reconnection is to follow and to end.
+        const bool up = table_->LinkUp();
+        // A table that lost a player (a departure, a shortage) is over: the client may close
+        // the link itself and wait for the player at its notice.
+        const bool over = table_->Game().CurrentPhase() == peers::TableGame::Phase::Over;
+        if (!up && !out_ && !reconnecting_ && seated_ && !over) {
+            reconnecting_ = true;
+            reconnectingSince_ = clock_.elapsed();
+            boxesInReconnection_ = 0;
+            reconnectionsSeen_ = table_->Reconnections();
+        }
+        if (reconnecting_ && (table_->Reconnections() > reconnectionsSeen_ || up)) {
+            reconnecting_ = false;
+            ++result_.reconnections;
+        }
+        // A table that ended on an error answers nothing more: its own fault is the finding.
+        if (table_->Done())
+            reconnecting_ = awaitingLogin_ = false;
+        if (reconnecting_ && clock_.elapsed() - reconnectingSince_ > kReconnectionBoundMs) {
+            Fault(QStringLiteral("a reconnection has not ended %1 s after the link went down")
+                      .arg((clock_.elapsed() - reconnectingSince_) / 1000));
+            reconnecting_ = false;
+        }
+        // The server's own faults hold a login up; the wait for it starts when they end.
+        if (table_->Unreachable() || silentUntil_ >= 0 || lateUntil_ >= 0 || proxyFaultUntil_ >= 0)
+            awaitingLoginSince_ = clock_.elapsed();
+        if (awaitingLogin_ && !out_ && !proxyGone_ &&
+            clock_.elapsed() - awaitingLoginSince_ > kLoginBoundMs) {
+            Fault(QStringLiteral("no login reached the server %1 s after the lobby's 0x16")
+                      .arg(kLoginBoundMs / 1000));
+            awaitingLogin_ = false;
+        }
+        CheckHands();
+        CheckProxySessions();
+        if (readyPressAt_ >= 0) {
+            const bool moved = out_ || !table_->LinkUp() || table_->Done() ||
+                               table_->Reconnections() != readyPressReconnections_;
+            if (table_->Game().LocalReady() || moved) {
+                readyPressAt_ = -1;
+            } else if (clock_.elapsed() - readyPressAt_ > kReadyRoomMs) {
+                Fault(QStringLiteral("the start press during the last card's wait sent no "
+                                     "ready in %1 s")
+                          .arg(kReadyRoomMs / 1000));
+                readyPressAt_ = -1;
+            }
+        }
+        const QStringList &errors = table_->Errors();
+        for (; tableErrorsSeen_ < errors.size(); ++tableErrorsSeen_) {
+            const QString &e = errors[tableErrorsSeen_];
+            // A reconnection that should not have been made, or a block before the login, is
+            // the fault; the table's refusal of its tag or its seat follows from it.
+            if ((reconnectFaultConnection_ == table_->CurrentConnection() &&
+                 e.startsWith(QLatin1String("a reconnection with tag"))) ||
+                (beforeLoginConnection_ == table_->CurrentConnection() &&
+                 e.contains(QLatin1String("names seat bit"))))
+                Step(QStringLiteral("(the table refused it: %1)").arg(e));
+            else
+                Fault(QStringLiteral("the table refused the client: ") + e);
+        }
+    }
+    CheckClient();
+}
+
+void CrossingsRun::CheckClient()
+{
+    if (!clientEnded_ || ending_ || !lobby_)
+        return;
+    ending_ = true;
+    QProcess *p = lobby_->Client();
+    const bool crashed = p->exitStatus() != QProcess::NormalExit;
+    if (trace_)
+        for (const TraceLine &l : trace_->NewLines())
+            OnTrace(l);
+    if (crashed || designedEnd_.isEmpty())
+        Fault(QStringLiteral("the client ended without a designed end (%1 %2): %3")
+                  .arg(crashed ? QStringLiteral("signal") : QStringLiteral("exit"))
+                  .arg(p->exitCode())
+                  .arg(QString::fromLocal8Bit(lobby_->ClientOutput()).trimmed().right(300)));
+    else
+        Step(QStringLiteral("the client ended (%1, exit %2)").arg(designedEnd_).arg(p->exitCode()));
+}
+
+void CrossingsRun::CheckSanitizers()
+{
+    QDirIterator files(dir_.path(), {QStringLiteral("asan.*"), QStringLiteral("ubsan.*")},
+                       QDir::Files);
+    while (files.hasNext()) {
+        QFile f(files.next());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromLocal8Bit(f.readAll());
+        if (!text.trimmed().isEmpty())
+            Fault(QStringLiteral("a sanitizer report: ") + text.left(4000));
+    }
+    const QByteArray out = lobby_ ? lobby_->ClientOutput() : QByteArray();
+    for (const char *report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        if (out.contains(report))
+            Fault(QStringLiteral("a sanitizer report in the client's output: ") +
+                  QString::fromLocal8Bit(out).right(4000));
+}
+
+} // namespace crossings
