@@ -252,6 +252,24 @@ TEST_F(Reconnection, AfterAReconnectionTheLobbysConnectRequestSendsTheReconnectB
     EXPECT_EQ(server_.Received().front().Instruction(), InstrReconnect);
 }
 
+// A way out after a reconnection, then the lobby's next table: its login is the reconnect
+// block, and a drop at that table is reconnected as at any table logged in to.
+TEST_F(Reconnection, ATableLoggedInToWithTheReconnectBlockIsReconnectedAfterADrop)
+{
+    server_.SetAcceptLogin(true);
+    WireProtocolTimers();
+    g_nProxyType = kProxyTypeDirect;
+    RewriteAsReconnectBlock(g_LoginBlock);
+    g_bCanReconnect = false;
+    TableWndProc(kLobbyConnectRequest, 0, 0);
+    ASSERT_TRUE(server_.WaitForInstruction(InstrReconnect, 5000));
+    ASSERT_TRUE(peers::WaitUntil([] { return g_bLoggedIn; }, 5000));
+    EXPECT_TRUE(g_bCanReconnect);
+
+    server_.DropLink();
+    EXPECT_TRUE(peers::WaitUntil([&] { return Form().frmReconnect.IsLoaded(); }, 3000));
+}
+
 // The whole road on the program's own timers: a dropped link, the link watch, the worker's
 // attempt, the reconnect block and the server's reply. The worker's 3-second period is cut
 // short once it is loaded.
