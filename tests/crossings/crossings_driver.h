@@ -171,7 +171,7 @@ private:
     int beforeLoginConnection_ = -1;    // a block before the login was seen on it
     // The client went back to a table it had left: what follows in this seed comes from that.
     bool reconnectedInPlaceOfLogin_ = false;
-    bool reconnectSent_ = false;   // a 28 has reached the server on a link of a table
+    bool reconnectSent_ = false;   // the client's login block is a reconnect block now
     bool serverDelayed_ = false;   // this table was silent or late: its phase lags the blocks
     std::size_t bombsWritten_ = 0; // bombs of the hand in the last block written
     bool departed_ = false;        // the table lost a player and the client said so

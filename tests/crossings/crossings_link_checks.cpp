@@ -103,8 +103,8 @@ void CrossingsRun::OnReceived(int connection, const QByteArray &block)
     const bool first = connection != lastConnection_;
     lastConnection_ = connection;
     if (first) {
-        // Once the client has reconnected, its login stays a reconnect block for the rest of
-        // the run: the login of a later table is a 28.
+        // Once the client has tried a reconnection, its login stays a reconnect block for the
+        // rest of the run: the login of a later table is a 28.
         const bool designedLogin = instruction == 28 && awaitingLogin_ && reconnectSent_;
         if (instruction == 28 && !awaitingLogin_ && !out_)
             reconnectSent_ = true;

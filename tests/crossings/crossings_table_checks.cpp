@@ -179,6 +179,12 @@ void CrossingsRun::OnTrace(const TraceLine &line)
         if (reconnecting_ && ++boxesInReconnection_ == 2)
             Fault(QStringLiteral("a second message box in one reconnection: \"%1\"")
                       .arg(line.fields.value(1)));
+    } else if (line.kind == QLatin1String("sysmsg")) {
+        // The client says so as it rewrites its login block into the reconnect block before
+        // an attempt; from then on its login is a reconnect block, whether or not one got
+        // through.
+        if (line.fields.value(1) == QStringLiteral("正在重新连接服务器..."))
+            reconnectSent_ = true;
     } else if (line.kind == QLatin1String("notice")) {
         departed_ =
             departed_ || (table_ && table_->Game().CurrentPhase() == peers::TableGame::Phase::Over);
