@@ -373,7 +373,13 @@ void CrossingsRun::ServerStep()
         return;
     }
     const int seat = table_->Game().LocalSeat();
-    switch (Pick(13)) {
+    int pick = Pick(13);
+    // The table's own events (6-8) come between the client's blocks as the table takes them:
+    // while it holds them back (silent or late), it would judge a block the client sent before
+    // the event as if it came after it.
+    if (pick >= 6 && pick <= 8 && (silentUntil_ >= 0 || lateUntil_ >= 0))
+        pick = 9;
+    switch (pick) {
     case 0:
     case 1:
         Step(QStringLiteral("server drops the link"));
