@@ -5,6 +5,7 @@
 #include "game/seat_change_display.h"
 #include "game/tick_sleep.h"
 #include "platform/socket.h"
+#include "protocol/login_block.h"
 #include "protocol/timer_slots.h"
 #include "state/data.h"
 #include "table/main_form.h"
@@ -14,6 +15,9 @@
 void EndConnectionOnLeave()
 {
     EndReconnectionOnLeave();
+    // The thread number names the game of the table left: a reconnection at the lobby's next
+    // table carries none until that table names its own.
+    g_nThreadNo = 0;
     // The claim countdown is counted outside the slots: left on, it would resume at the next
     // connection and answer a claim turn of a table the player has left.
     g_bBidding = false;

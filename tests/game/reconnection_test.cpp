@@ -270,6 +270,17 @@ TEST_F(Reconnection, ATableLoggedInToWithTheReconnectBlockIsReconnectedAfterADro
     EXPECT_TRUE(peers::WaitUntil([&] { return Form().frmReconnect.IsLoaded(); }, 3000));
 }
 
+// A reconnection at the lobby's next table does not name the game of the table left.
+TEST_F(Reconnection, AWayOutForgetsTheThreadNumberOfTheTableLeft)
+{
+    ASSERT_EQ(g_nThreadNo, 511);
+    TableWndProc(kLobbyLeaveRequest, 0, 0);
+    RewriteAsReconnectBlock(g_LoginBlock);
+    for (int i = 268; i < 272; ++i)
+        EXPECT_EQ(g_LoginBlock[i], 0) << "byte " << i;
+    EXPECT_EQ(g_LoginBlock[260], 0x12) << "the tag stays the last one received";
+}
+
 // The whole road on the program's own timers: a dropped link, the link watch, the worker's
 // attempt, the reconnect block and the server's reply. The worker's 3-second period is cut
 // short once it is loaded.
