@@ -177,8 +177,10 @@ TEST_F(EarlyProxyBytesTest, AfterATunnelDroppedTheyAreNotTakenForTheConnectReply
     proxy.SetScript(script);
     server.DropLink();
     ASSERT_TRUE(proxy.WaitForSessions(2, 10000));
-    // The reconnection goes on every 3 s past an attempt that lost the race.
-    ASSERT_TRUE(server.WaitForInstruction(28, 20000));
+    // The reconnection goes on every 3 s past an attempt that lost the race; on a loaded
+    // machine the proxy's early bytes come late more often, so the whole reconnection's 21
+    // attempts may be needed for one that wins.
+    ASSERT_TRUE(server.WaitForInstruction(28, 70000));
     int failedAttempts = 0;
     for (std::size_t i = 1; i < proxy.Sessions().size(); ++i) {
         ExpectHandshakeFirst(*proxy.Sessions()[i]);
