@@ -1,5 +1,6 @@
 // The table state (instruction 16), by its byte 15: the new-game screen (0), players have left
 // and the game is over (1), the next game (2), or players are short of coins (any other value).
+#include "game/claim_answer.h"
 #include "game/instruction_handlers.h"
 #include "game/leave_table.h"
 #include "game/player_info.h"
@@ -183,6 +184,9 @@ void CoinShortage(MainForm &form, const InstructionBlock &msg)
 
     if (ownShort) {
         g_bOtherLeft = true;
+        // The table ends for the player: a claiming under way ends with it.
+        g_bBidding = false;
+        PutClaimButtonsAway(form);
         ShowTableEndNotice(form,
                            (msg[kTableRoomChangeByte] & local) != 0
                                ? QStringLiteral("您的金币不够，请更换房间或充值后继续游戏！")

@@ -464,6 +464,27 @@ TEST_F(Claiming, ADepartureDuringTheClaimingTakesTheClaimButtons)
     EXPECT_TRUE(TakeQueuedBlocks().empty());
 }
 
+// The local player short of coins during the claiming: the table ends for him, and its claim
+// buttons with it.
+TEST_F(Claiming, ALocalShortageDuringTheClaimingTakesTheClaimButtons)
+{
+    MainForm &f = Form();
+    InstructionBlock turn = Block(peers::BidTurn(kLocalSeat));
+    HandleInstruction(turn);
+    f.trmForUc->stop();
+    ASSERT_TRUE(f.btnJiaofen[0]->isVisible());
+    InstructionBlock shortage;
+    shortage[kInstrByte] = 16;
+    shortage[6] = std::uint8_t(15 & ~kLocalSeat); // every seat but the local one has enough
+    shortage[15] = 3;
+    HandleInstruction(shortage);
+    for (ImageControl *button : f.btnJiaofen) {
+        EXPECT_FALSE(button->isVisible());
+        EXPECT_FALSE(button->isEnabled());
+    }
+    EXPECT_FALSE(g_bBidding);
+}
+
 TEST_F(Claiming, TheCountdownDeclinesForTheLocalTurnAfterSixteenSeconds)
 {
     MainForm &f = Form();

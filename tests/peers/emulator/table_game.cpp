@@ -453,6 +453,12 @@ bool TableGame::Receive(const QByteArray &block, QString *error)
     const int instruction = InstructionOf(block);
     if (instruction == 24)
         return true;
+    // A client that leaves before the players' information has told it its seat names none;
+    // the leave is the link's, whoever sits there.
+    if (instruction == 16 && ByteAt(block, kSeatByte) == 0) {
+        Log(QStringLiteral("the client leaves the table before it knows its seat"));
+        return true;
+    }
     if (ByteAt(block, kSeatByte) != Bit(options_.localSeat) && instruction != 24)
         return fail(QStringLiteral("instruction %1 names seat bit %2, the client sits at %3")
                         .arg(instruction)
