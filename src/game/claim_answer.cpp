@@ -3,7 +3,7 @@
 #include "protocol/send.h"
 #include "state/data.h"
 #include "state/seats.h"
-#include "table/image_control.h"
+#include "table/hand_leftovers.h"
 #include "table/main_form.h"
 
 namespace {
@@ -19,14 +19,6 @@ InstructionBlock MakeClaimBlock(ClaimAnswer answer)
     bid[kSeatByte] = g_Seats[0].SeatBit;
     bid[kAnswerByte] = answer;
     return bid;
-}
-
-void PutClaimButtonsAway(MainForm &form)
-{
-    for (ImageControl *button : form.btnJiaofen) {
-        button->hide();
-        button->setEnabled(false);
-    }
 }
 
 bool ClaimTurnOpen()

@@ -16,9 +16,6 @@ enum ClaimAnswer : std::uint8_t {
 // The answer block: instruction 2, the local seat bit in byte 6, the answer in byte 11.
 InstructionBlock MakeClaimBlock(ClaimAnswer answer);
 
-// Hides and disables both claim buttons.
-void PutClaimButtonsAway(MainForm &form);
-
 // The local seat's claim turn is open: the server asked it (g_bMustAct), its countdown still
 // runs (g_bBidding) and the link is up (g_bLoggedIn).
 bool ClaimTurnOpen();

@@ -11,6 +11,7 @@
 #include "state/data.h"
 #include "state/seats.h"
 #include "state/trick_state.h"
+#include "table/hand_leftovers.h"
 #include "table/image_control.h"
 #include "table/label_updates.h"
 #include "table/layout_units.h"

@@ -22,6 +22,7 @@
 #include "state/player_info.h"
 #include "state/seats.h"
 #include "table/hand_display.h"
+#include "table/hand_leftovers.h"
 #include "table/image_control.h"
 #include "table/layout_units.h"
 #include "table/main_form.h"

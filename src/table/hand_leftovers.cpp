@@ -32,6 +32,14 @@ void EndWhisper(MainForm &form)
 
 } // namespace
 
+void PutClaimButtonsAway(MainForm &form)
+{
+    for (ImageControl *button : form.btnJiaofen) {
+        button->hide();
+        button->setEnabled(false);
+    }
+}
+
 void ClearHandLeftovers(MainForm &form)
 {
     EndLastTrickView(form);
@@ -49,10 +57,7 @@ void ClearHandLeftoversOnLeave()
     if (!form)
         return;
     ClearHandLeftovers(*form);
-    for (ImageControl *button : form->btnJiaofen) {
-        button->hide();
-        button->setEnabled(false);
-    }
+    PutClaimButtonsAway(*form);
     form->imgFaPai->hide();
     form->imgMyPaiBei->hide();
     EndWhisper(*form);

@@ -6,6 +6,9 @@
 
 class MainForm;
 
+// Hides and disables both claim buttons.
+void PutClaimButtonsAway(MainForm &form);
+
 // The table reset's part.
 void ClearHandLeftovers(MainForm &form);
 
