@@ -36,11 +36,6 @@ QByteArray BombGifBytes(int id)
     return resource.open(QIODevice::ReadOnly) ? resource.readAll() : QByteArray();
 }
 
-int Scaled(float design, float scale)
-{
-    return int(std::lround(design * scale));
-}
-
 std::int32_t SaturatingTimes(std::int32_t value, int factor)
 {
     const std::int64_t product = std::int64_t(value) * factor;

@@ -39,11 +39,6 @@ constexpr int kPassBubbleRight = 238;
 constexpr int kPlaySeconds = 10;
 constexpr unsigned kCountdownGreen = 0x00FF00;
 
-int Scaled(float design, float scale)
-{
-    return int(std::lround(design * scale));
-}
-
 // The play buttons leave the player, and the reading chooser closes: nothing can be played or
 // passed until a report hands the turn back.
 void CloseLocalTurn(MainForm &form)

@@ -3,6 +3,7 @@
 // placed on it.
 #include "table/main_form.h"
 #include "table/window_chrome.h"
+#include "table/window_size.h"
 
 #include <QBrush>
 #include <QColor>
@@ -17,8 +18,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double kTwipsPerPixel = 15.0;
 
 int Px(double twips)
 {
