@@ -5,14 +5,14 @@
 #include "rules/cards.h"
 #include "state/data.h"
 #include "state/seats.h"
-#include "table/hand_display.h"
-#include "table/image_control.h"
-#include "table/layout_play_area.h"
-#include "table/layout_player_panels.h"
+#include "table/controls/image_control.h"
+#include "table/controls/picture_ids.h"
+#include "table/display/hand_display.h"
+#include "table/layout/layout_play_area.h"
+#include "table/layout/layout_player_panels.h"
+#include "table/layout/reset_table.h"
 #include "table/main_form.h"
-#include "table/picture_ids.h"
-#include "table/reset_table.h"
-#include "table/sound.h"
+#include "table/sound/sound.h"
 
 #include <QApplication>
 

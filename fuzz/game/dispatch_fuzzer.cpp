@@ -20,11 +20,11 @@
 // block arriving into the receive ring); it is delivered at a later reading of the clock.
 #include "connection_test_support.h"
 
-#include "game/dispatcher.h"
+#include "game/connection/dispatcher.h"
 #include "game/game_operations.h"
+#include "game/handlers/seat_panels.h"
+#include "game/input/table_window_events.h"
 #include "game/lobby_link.h"
-#include "game/seat_panels.h"
-#include "game/table_window_events.h"
 #include "platform/clock.h"
 #include "platform/end_program.h"
 #include "platform/message_box.h"
@@ -43,15 +43,15 @@
 #include "state/seats.h"
 #include "state/trick_state.h"
 #include "state/turn_plays.h"
-#include "table/image_control.h"
-#include "table/layout_play_area.h"
-#include "table/layout_player_panels.h"
-#include "table/local_card_pictures.h"
+#include "table/controls/image_control.h"
+#include "table/controls/picture_ids.h"
+#include "table/dialogs/select_form.h"
+#include "table/display/local_card_pictures.h"
+#include "table/layout/layout_play_area.h"
+#include "table/layout/layout_player_panels.h"
+#include "table/layout/reset_table.h"
 #include "table/main_form.h"
-#include "table/picture_ids.h"
-#include "table/reset_table.h"
-#include "table/select_form.h"
-#include "table/sound.h"
+#include "table/sound/sound.h"
 #include "table_server.h"
 #include "wait.h"
 
@@ -72,7 +72,7 @@
 #include <utility>
 #include <vector>
 
-void TimerBong_Timer(); // the scheduler's tick (game/scheduler.cpp)
+void TimerBong_Timer(); // the scheduler's tick (game/connection/scheduler.cpp)
 
 // Caches of system libraries kept for the process (as for the tests).
 extern "C" const char *__lsan_default_suppressions()

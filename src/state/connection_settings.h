@@ -1,5 +1,5 @@
 #pragma once
-// Where the table connects, as the lobby's command line gives it (game/command_line.h): the
+// Where the table connects, as the lobby's command line gives it (game/start/command_line.h): the
 // table server, the connection mode, the SOCKS5 proxy and its account, and the two window
 // captions. Set once at start-up, before the connection starts, and never changed afterwards.
 // The proxy password is a secret: it goes only into the proxy's authentication request and is

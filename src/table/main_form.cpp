@@ -2,9 +2,9 @@
 
 #include "platform/window_listener.h"
 #include "state/data.h"
-#include "table/digit_fit.h"
-#include "table/sound.h"
-#include "table/window_procedure.h"
+#include "table/controls/digit_fit.h"
+#include "table/sound/sound.h"
+#include "table/window/window_procedure.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,8 +2,8 @@
 #include "table/main_form.h"
 
 #include "platform/screen.h"
-#include "table/scale.h"
-#include "table/window_size.h"
+#include "table/controls/scale.h"
+#include "table/window/window_size.h"
 
 #include <QFont>
 #include <QPainter>

@@ -7,9 +7,9 @@
 #include "platform/window_link.h"
 #include "platform/window_listener.h"
 #include "state/data.h"
-#include "table/sound.h"
-#include "table/speak_box.h"
-#include "table/window_procedure.h"
+#include "table/display/speak_box.h"
+#include "table/sound/sound.h"
+#include "table/window/window_procedure.h"
 
 #include <QApplication>
 #include <QCloseEvent>

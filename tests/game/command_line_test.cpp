@@ -1,6 +1,6 @@
 // The lobby's command line: cutting the fields, reading numbers, the checks that refuse a line
 // before anything is sent, and what an accepted line sets.
-#include "game/command_line.h"
+#include "game/start/command_line.h"
 #include "state/connection_settings.h"
 #include "state/data.h"
 #include "state/player_info.h"

@@ -1,15 +1,15 @@
 // The play and claim buttons' procedures on a real table window: the claim block byte for byte,
 // what a click does out of turn or logged out, and the last-trick view.
 #include "connection_test_support.h"
-#include "game/window_signal_connections.h"
+#include "game/input/window_signal_connections.h"
 #include "protocol/instruction_block.h"
 #include "protocol/ring_buffers.h"
 #include "protocol/timer_slots.h"
 #include "state/data.h"
 #include "state/seats.h"
-#include "table/image_control.h"
+#include "table/controls/image_control.h"
 #include "table/main_form.h"
-#include "table/sound.h"
+#include "table/sound/sound.h"
 #include "table_server.h"
 #include "widget_input.h"
 

@@ -2,8 +2,8 @@
 // reconnection reply and the server's notice.
 #include "connection_test_support.h"
 
-#include "game/connection_replies.h"
-#include "game/dispatcher.h"
+#include "game/connection/connection_replies.h"
+#include "game/connection/dispatcher.h"
 #include "game/lobby_link.h"
 #include "platform/message_box.h"
 #include "platform/web_pane.h"
@@ -15,9 +15,9 @@
 #include "state/connection_state.h"
 #include "state/data.h"
 #include "state/link_settings.h"
+#include "table/controls/picture_ids.h"
+#include "table/dialogs/other_exit_form.h"
 #include "table/main_form.h"
-#include "table/other_exit_form.h"
-#include "table/picture_ids.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

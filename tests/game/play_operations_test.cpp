@@ -3,8 +3,8 @@
 // pages and rows, the illegal-play notice, and the play countdown playing for the player.
 #include "connection_test_support.h"
 #include "game/game_operations.h"
-#include "game/play_operations.h"
-#include "game/window_signal_connections.h"
+#include "game/input/window_signal_connections.h"
+#include "game/play/play_operations.h"
 #include "platform/socket.h"
 #include "platform/socket_port.h"
 #include "protocol/instruction_block.h"
@@ -15,11 +15,11 @@
 #include "state/seats.h"
 #include "state/trick_state.h"
 #include "state/turn_plays.h"
-#include "table/image_control.h"
-#include "table/local_card_pictures.h"
+#include "table/controls/image_control.h"
+#include "table/dialogs/select_form.h"
+#include "table/display/local_card_pictures.h"
 #include "table/main_form.h"
-#include "table/select_form.h"
-#include "table/sound.h"
+#include "table/sound/sound.h"
 #include "table_server.h"
 
 #include <QPoint>

@@ -2,8 +2,8 @@
 // state report, dispatched with blocks into a real table window.
 #include "connection_test_support.h"
 
-#include "game/dispatcher.h"
-#include "game/player_info.h"
+#include "game/connection/dispatcher.h"
+#include "game/seats/player_info.h"
 #include "platform/gbk_text.h"
 #include "platform/message_box.h"
 #include "platform/socket.h"
@@ -15,11 +15,11 @@
 #include "state/data.h"
 #include "state/player_info.h"
 #include "state/seats.h"
+#include "table/controls/picture_ids.h"
+#include "table/controls/scale.h"
+#include "table/display/wealth_label.h"
 #include "table/main_form.h"
-#include "table/picture_ids.h"
-#include "table/scale.h"
 #include "table/table_state.h"
-#include "table/wealth_label.h"
 #include "table_server.h"
 #include "wait.h"
 

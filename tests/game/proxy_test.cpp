@@ -3,10 +3,10 @@
 #include "connection_test_support.h"
 
 #include "blocks.h"
-#include "game/install_hooks.h"
+#include "game/connection/proxy_handshake.h"
+#include "game/connection/scheduler.h"
 #include "game/lobby_link.h"
-#include "game/proxy_handshake.h"
-#include "game/scheduler.h"
+#include "game/start/install_hooks.h"
 #include "microsocks.h"
 #include "never_accepting.h"
 #include "platform/message_box.h"

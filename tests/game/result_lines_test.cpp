@@ -1,6 +1,6 @@
 // The texts of the game result: level titles, amounts, bombs, hall of fame entries, money labels
 // and every line of the score board, as tables of cases.
-#include "game/result_lines.h"
+#include "game/score/result_lines.h"
 #include "state/seats.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 // Saying a stock phrase: the chat block composed for the table and for a whisper, and the road
 // from a double click in the phrase window of a real table window to the send ring.
-#include "game/stock_phrase_send.h"
-#include "game/table_window_events.h"
+#include "game/input/table_window_events.h"
+#include "game/play/stock_phrase_send.h"
 #include "platform/gbk_text.h"
 #include "platform/sound_device.h"
 #include "platform/windows_path.h"
@@ -11,7 +11,7 @@
 #include "state/seats.h"
 #include "state/whisper_state.h"
 #include "table/main_form.h"
-#include "table/sound.h"
+#include "table/sound/sound.h"
 
 #include <QFile>
 #include <QListWidget>

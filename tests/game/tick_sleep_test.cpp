@@ -5,12 +5,12 @@
 // and the unix event dispatchers (the second program sets QT_NO_GLIB).
 #include "connection_test_support.h"
 
-#include "game/game_result.h"
-#include "game/ready_countdown.h"
-#include "game/scheduler.h"
-#include "game/scheduler_state.h"
-#include "game/tick_sleep.h"
-#include "game/window_signal_connections_input.h"
+#include "game/connection/scheduler.h"
+#include "game/connection/scheduler_state.h"
+#include "game/connection/tick_sleep.h"
+#include "game/input/window_signal_connections_input.h"
+#include "game/score/game_result.h"
+#include "game/seats/ready_countdown.h"
 #include "platform/socket.h"
 #include "protocol/instruction_block.h"
 #include "protocol/login_block.h"

@@ -1,5 +1,5 @@
 // The smallest wealth multiplier of the table.
-#include "game/wealth_multiple.h"
+#include "game/seats/wealth_multiple.h"
 #include "state/data.h"
 
 #include <gtest/gtest.h>

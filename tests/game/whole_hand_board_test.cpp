@@ -7,11 +7,11 @@
 #include "blocks.h"
 #include "protocol/instruction_block.h"
 
-#include "game/dispatcher.h"
+#include "game/connection/dispatcher.h"
 #include "scoped_data_home.h"
 #include "state/data.h"
 #include "table/main_form.h"
-#include "table/score_form.h"
+#include "table/score/score_form.h"
 #include "widget_input.h"
 
 #include <QByteArray>

@@ -3,13 +3,13 @@
 #include "platform/end_program.h"
 #include "platform/program_arguments.h"
 #include "platform/sound_device.h"
-#include "table/chu_pai_form.h"
+#include "table/controls/scale.h"
+#include "table/dialogs/chu_pai_form.h"
+#include "table/dialogs/talk_form.h"
+#include "table/dialogs/vos_set_form.h"
 #include "table/main_form.h"
-#include "table/scale.h"
-#include "table/sound.h"
+#include "table/sound/sound.h"
 #include "table/table_input.h"
-#include "table/talk_form.h"
-#include "table/vos_set_form.h"
 
 #include <QApplication>
 #include <QRect>

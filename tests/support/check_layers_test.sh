@@ -23,12 +23,12 @@ plant() {
     grep -qF "$expect" <<<"$out" || fail "$name: report lacks '$expect': $out"
 }
 
-plant "protocol includes game" protocol/receive.cpp '#include "game/scheduler.h"' \
+plant "protocol includes game" protocol/receive.cpp '#include "game/connection/scheduler.h"' \
     'src/protocol/receive.cpp:'
-plant "protocol includes game (the include)" protocol/receive.cpp '#include "game/scheduler.h"' \
-    '"game/scheduler.h"'
-plant "table includes game" table/exit_form.cpp '#include "game/leave_table.h"' \
-    'src/table/exit_form.cpp:'
+plant "protocol includes game (the include)" protocol/receive.cpp '#include "game/connection/scheduler.h"' \
+    '"game/connection/scheduler.h"'
+plant "table includes game" table/dialogs/exit_form.cpp '#include "game/connection/leave_table.h"' \
+    'src/table/dialogs/exit_form.cpp:'
 plant "table includes protocol (beside)" table/main_form.cpp '#include "protocol/receive.h"' \
     '"protocol/receive.h"'
 plant "state includes table" state/data.h '  #  include "table/table_state.h"' \
@@ -37,14 +37,14 @@ plant "rules includes state" rules/cards.h '#include "state/seats.h"' '"state/se
 plant "rules includes Qt" rules/cards.h '#include <QString>' 'src/rules/cards.h:'
 plant "platform includes anigif" platform/clock.h '#include "anigif/picture.h"' \
     'src/platform/clock.h:'
-plant "anigif includes table" anigif/picture.h '#include "table/sound.h"' '"table/sound.h"'
+plant "anigif includes table" anigif/picture.h '#include "table/sound/sound.h"' '"table/sound/sound.h"'
 plant "a new folder" extra/x.cpp '#include "platform/clock.h"' 'src/extra/x.cpp'
 
 # What may be included passes: a layer below, anigif on platform, tests on anything.
 rm -rf "$work/tree" && mkdir -p "$work/tree" && cp -r "$repo/src" "$work/tree/src"
 printf '#include "platform/clock.h"\n' >> "$work/tree/src/anigif/picture.h"
-printf '#include "rules/cards.h"\n#include "state/data.h"\n' >> "$work/tree/src/table/sound.h"
+printf '#include "rules/cards.h"\n#include "state/data.h"\n' >> "$work/tree/src/table/sound/sound.h"
 mkdir -p "$work/tree/tests/protocol"
-printf '#include "game/scheduler.h"\n' > "$work/tree/tests/protocol/x.cpp"
+printf '#include "game/connection/scheduler.h"\n' > "$work/tree/tests/protocol/x.cpp"
 bash "$check" "$work/tree" || fail "allowed includes were refused"
 echo "check-layers: all cases hold"

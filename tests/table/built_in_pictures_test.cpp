@@ -1,9 +1,9 @@
 // Built only when the program's pictures are generated (target morvask_pictures): every
 // element of the id tables names a picture that reaches the program through morvask_table and
 // has the size the table's role gives it.
-#include "table/picture_ids.h"
-#include "table/picture_loader.h"
-#include "table/scale.h"
+#include "table/controls/picture_ids.h"
+#include "table/controls/picture_loader.h"
+#include "table/controls/scale.h"
 
 #include <QLabel>
 #include <QPixmap>

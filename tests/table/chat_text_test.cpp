@@ -1,7 +1,7 @@
-#include "table/chat_filter.h"
-#include "table/chat_text.h"
+#include "table/dialogs/talk_form.h"
 #include "table/table_state.h"
-#include "table/talk_form.h"
+#include "table/text/chat_filter.h"
+#include "table/text/chat_text.h"
 #include "widget_input.h"
 
 #include <QApplication>

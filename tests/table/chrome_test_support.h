@@ -2,8 +2,8 @@
 // Mouse events for the table window's controls, delivered as Qt delivers them (through
 // QApplication::notify, so unhandled moves travel to the parent), and a table window fixture on
 // the offscreen platform with the picture tables filled.
+#include "table/controls/picture_loader.h"
 #include "table/main_form.h"
-#include "table/picture_loader.h"
 
 #include <QApplication>
 #include <QEnterEvent>

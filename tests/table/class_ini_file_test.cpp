@@ -1,5 +1,5 @@
 #include "platform/gbk_text.h"
-#include "table/class_ini_file.h"
+#include "table/text/class_ini_file.h"
 
 #include <QByteArray>
 #include <QChar>

@@ -5,7 +5,7 @@
 
 #include "state/data.h"
 #include "state/seats.h"
-#include "table/image_control.h"
+#include "table/controls/image_control.h"
 #include "table/main_form.h"
 
 #include <QApplication>

@@ -6,11 +6,11 @@
 #include "rules/cards.h"
 #include "state/data.h"
 #include "state/seats.h"
-#include "table/hand_display.h"
-#include "table/image_control.h"
+#include "table/controls/image_control.h"
+#include "table/controls/picture_ids.h"
+#include "table/controls/picture_loader.h"
+#include "table/display/hand_display.h"
 #include "table/main_form.h"
-#include "table/picture_ids.h"
-#include "table/picture_loader.h"
 
 #include <QApplication>
 #include <QDir>

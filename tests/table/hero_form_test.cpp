@@ -1,7 +1,7 @@
 // The hall of fame's lists on the offscreen platform, moved by real clicks on their lines.
-#include "table/hero_form.h"
 #include "table/main_form.h"
-#include "table/score_form.h"
+#include "table/score/hero_form.h"
+#include "table/score/score_form.h"
 
 #include "scoped_data_home.h"
 

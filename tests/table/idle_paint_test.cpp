@@ -2,15 +2,15 @@
 // pictures are set only where they differ. Paints are counted on the real widgets.
 #include "chrome_test_support.h"
 
-#include "state/data.h"
-#include "game/scheduler.h"
-#include "game/scheduler_state.h"
+#include "game/connection/scheduler.h"
+#include "game/connection/scheduler_state.h"
 #include "platform/sound_device.h"
 #include "protocol/timer_slots.h"
-#include "table/label_updates.h"
+#include "state/data.h"
+#include "table/controls/picture_ids.h"
+#include "table/display/label_updates.h"
 #include "table/main_form.h"
-#include "table/picture_ids.h"
-#include "table/sound.h"
+#include "table/sound/sound.h"
 
 #include <QApplication>
 #include <QColor>

@@ -3,7 +3,7 @@
 // away mode, the socket's arrivals and the unload.
 #include "trace_capture.h"
 
-#include "game/table_window_events.h"
+#include "game/input/table_window_events.h"
 #include "platform/end_program.h"
 #include "platform/sound_device.h"
 #include "platform/window_link.h"
@@ -12,9 +12,9 @@
 #include "protocol/timer_slots.h"
 #include "state/connection_settings.h"
 #include "state/data.h"
-#include "table/hero_form.h"
 #include "table/main_form.h"
-#include "table/sound.h"
+#include "table/score/hero_form.h"
+#include "table/sound/sound.h"
 
 #include "blocks.h"
 #include "table_server.h"

@@ -1,5 +1,5 @@
-#include "table/picture_ids.h"
-#include "table/scale.h"
+#include "table/controls/picture_ids.h"
+#include "table/controls/scale.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "table/picture_loader.h"
+#include "table/controls/picture_loader.h"
 
 #include "trace_capture.h"
 

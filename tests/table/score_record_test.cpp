@@ -1,9 +1,9 @@
 #include "platform/gbk_text.h"
 #include "scoped_data_home.h"
 #include "state/data.h"
-#include "table/score_form.h"
-#include "table/score_record.h"
-#include "table/score_record_file.h"
+#include "table/score/score_form.h"
+#include "table/score/score_record.h"
+#include "table/score/score_record_file.h"
 #include "trace_capture.h"
 #include "widget_input.h"
 

@@ -1,5 +1,5 @@
-#include "table/sound.h"
-#include "table/sound_files.h"
+#include "table/sound/sound.h"
+#include "table/sound/sound_files.h"
 
 #include "platform/qt_sound_device.h"
 #include "platform/trace.h"

@@ -1,10 +1,10 @@
 // The speech bubbles on the offscreen platform: their shape, their fade tick by tick, one window
 // per position reused for later phrases, unloaded with the minimise and the table window, and a
 // picture of a bubble at each seat.
+#include "table/controls/scale.h"
+#include "table/display/speak_box.h"
+#include "table/layout/reset_table.h"
 #include "table/main_form.h"
-#include "table/reset_table.h"
-#include "table/scale.h"
-#include "table/speak_box.h"
 
 #include "platform/window_link.h"
 #include "wait.h"

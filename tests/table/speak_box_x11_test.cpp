@@ -1,7 +1,7 @@
 // The speech bubbles on a real X server (Xvfb): cut to their shape on the screen, marked to stay
 // above other windows, and shown without taking the focus from the table window's chat box.
+#include "table/display/speak_box.h"
 #include "table/main_form.h"
-#include "table/speak_box.h"
 
 #include "wait.h"
 

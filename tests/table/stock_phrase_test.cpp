@@ -2,9 +2,9 @@
 // (GBK, odd counts), the double click's choice, the tabs of the table window.
 #include "platform/gbk_text.h"
 #include "platform/windows_path.h"
-#include "table/huifu_form.h"
+#include "table/dialogs/huifu_form.h"
 #include "table/main_form.h"
-#include "table/stock_phrases.h"
+#include "table/text/stock_phrases.h"
 
 #include <QApplication>
 #include <QFile>

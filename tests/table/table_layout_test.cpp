@@ -8,12 +8,12 @@
 #include "state/data.h"
 #include "state/seats.h"
 #include "state/trick_state.h"
-#include "table/image_control.h"
+#include "table/controls/image_control.h"
+#include "table/controls/picture_ids.h"
+#include "table/controls/picture_loader.h"
+#include "table/controls/scale.h"
+#include "table/display/multiplier_label.h"
 #include "table/main_form.h"
-#include "table/multiplier_label.h"
-#include "table/picture_ids.h"
-#include "table/picture_loader.h"
-#include "table/scale.h"
 #include "table/table_state.h"
 
 #include <QApplication>

@@ -6,9 +6,9 @@
 #include "state/data.h"
 #include "state/seats.h"
 #include "state/trick_state.h"
-#include "table/image_control.h"
+#include "table/controls/image_control.h"
+#include "table/layout/reset_table.h"
 #include "table/main_form.h"
-#include "table/reset_table.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -3,17 +3,17 @@
 // back what changed since the dialog was last closed.
 #include "chrome_test_support.h"
 
-#include "platform/windows_path.h"
-#include "game/window_signal_connections_chrome.h"
+#include "game/input/window_signal_connections_chrome.h"
 #include "platform/sound_device.h"
+#include "platform/windows_path.h"
 #include "recording_sound_device.h"
+#include "table/controls/picture_ids.h"
+#include "table/controls/scale.h"
+#include "table/dialogs/vos_set_form.h"
 #include "table/main_form.h"
-#include "table/picture_ids.h"
-#include "table/scale.h"
-#include "table/sound.h"
-#include "table/sound_files.h"
+#include "table/sound/sound.h"
+#include "table/sound/sound_files.h"
 #include "table/table_state.h"
-#include "table/vos_set_form.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,13 +3,13 @@
 // picture of the right seat on the table surface.
 #include "laid_out_table.h"
 
-#include "game/bomb_report.h"
+#include "game/handlers/bomb_report.h"
 #include "rules/cards.h"
 #include "state/data.h"
-#include "table/image_control.h"
+#include "table/controls/image_control.h"
+#include "table/controls/picture_loader.h"
+#include "table/display/multiplier_label.h"
 #include "table/main_form.h"
-#include "table/multiplier_label.h"
-#include "table/picture_loader.h"
 
 #include <QApplication>
 #include <QColor>

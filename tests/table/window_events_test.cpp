@@ -2,9 +2,9 @@
 // window as a signal and does nothing else. Linked without the game library.
 #include "platform/sound_device.h"
 #include "state/data.h"
-#include "table/image_control.h"
+#include "table/controls/image_control.h"
 #include "table/main_form.h"
-#include "table/sound.h"
+#include "table/sound/sound.h"
 #include "widget_input.h"
 
 #include <QApplication>

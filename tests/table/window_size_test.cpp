@@ -1,6 +1,6 @@
 // Fitting the table window to the screen: window and surface rectangles, the painted frame and
 // the scale factors for each kind of screen.
-#include "table/window_size.h"
+#include "table/window/window_size.h"
 
 #include <QRect>
 

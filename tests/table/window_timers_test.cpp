@@ -7,10 +7,10 @@
 #include "platform/sound_device.h"
 #include "platform/web_pane.h"
 #include "state/data.h"
-#include "table/image_control.h"
-#include "table/last_trick_view.h"
+#include "table/controls/image_control.h"
+#include "table/display/last_trick_view.h"
 #include "table/main_form.h"
-#include "table/sound.h"
+#include "table/sound/sound.h"
 #include "table/table_state.h"
 
 #include "wait.h"
