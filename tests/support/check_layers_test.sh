@@ -40,10 +40,37 @@ plant "platform includes anigif" platform/clock.h '#include "anigif/picture.h"' 
 plant "anigif includes table" anigif/picture.h '#include "table/sound/sound.h"' '"table/sound/sound.h"'
 plant "a new folder" extra/x.cpp '#include "platform/clock.h"' 'src/extra/x.cpp'
 
-# What may be included passes: a layer below, anigif on platform, tests on anything.
+# Inside a layer: what the player sends does not reach into the connection, the root of the
+# game into no subfolder, and a subfolder needs its rule.
+plant "play includes connection (beside)" game/play/claim_answer.cpp \
+    '#include "game/connection/scheduler.h"' \
+    'src/game/play/claim_answer.cpp:'
+plant "play includes connection (the include)" game/play/claim_answer.cpp \
+    '#include "game/connection/scheduler.h"' '"game/connection/scheduler.h"'
+plant "the controls include a dialog" table/controls/scale.h '#include "table/dialogs/exit_form.h"' \
+    'src/table/controls/scale.h:'
+plant "the game root includes a subfolder" game/lobby_link.cpp \
+    '#include "game/handlers/deal_hand.h"' 'src/game/lobby_link.cpp:'
+plant "a new subfolder" game/extra/x.cpp '#include "game/lobby_link.h"' 'src/game/extra/x.cpp'
+
+# Rules that go round are refused whatever the includes: the seats may not use the score,
+# which uses the seats.
+cp "$check" "$work/check-round"
+sed -i 's/^    \[game\/seats\]=""/    [game\/seats]="score"/' "$work/check-round"
+grep -q 'game/seats\]="score"' "$work/check-round" || fail "the rule to plant a round was not found"
+rc=0
+out=$(bash "$work/check-round" "$repo" 2>&1) || rc=$?
+[[ $rc == 1 ]] || fail "rules that go round: exit $rc, not 1"
+grep -qF "go round" <<<"$out" || fail "rules that go round: report lacks it: $out"
+
+# What may be included passes: a layer below, anigif on platform, a subfolder on the root and
+# on one it may use, tests on anything.
 rm -rf "$work/tree" && mkdir -p "$work/tree" && cp -r "$repo/src" "$work/tree/src"
 printf '#include "platform/clock.h"\n' >> "$work/tree/src/anigif/picture.h"
 printf '#include "rules/cards.h"\n#include "state/data.h"\n' >> "$work/tree/src/table/sound/sound.h"
+printf '#include "game/lobby_link.h"\n#include "game/seats/player_info.h"\n' \
+    >> "$work/tree/src/game/score/result_lines.cpp"
+printf '#include "table/controls/scale.h"\n' >> "$work/tree/src/table/dialogs/exit_form.cpp"
 mkdir -p "$work/tree/tests/protocol"
 printf '#include "game/connection/scheduler.h"\n' > "$work/tree/tests/protocol/x.cpp"
 bash "$check" "$work/tree" || fail "allowed includes were refused"
