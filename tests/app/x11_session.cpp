@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QIODevice>
 #include <QLatin1Char>
 #include <QLatin1String>
 #include <QProcess>
@@ -66,8 +67,17 @@ bool X11Session::StartServer(int n)
     server_->start(Tool("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"), screen_,
                                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-    // The socket is ours only while our server runs: another run may have taken the number.
-    return peers::WaitUntil([&] { return QFile::exists(socket); }, 15000) &&
+    // The number is ours only when the lock names our server: runs started at the same moment
+    // may both have tried it, and the loser's server ends a moment later.
+    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(n));
+    const auto ours = [&] {
+        if (!lock.open(QIODevice::ReadOnly))
+            return false;
+        const qint64 pid = lock.readAll().trimmed().toLongLong();
+        lock.close();
+        return pid == server_->processId();
+    };
+    return peers::WaitUntil([&] { return QFile::exists(socket) && ours(); }, 15000) &&
            server_->state() == QProcess::Running;
 }
 

@@ -52,6 +52,8 @@ inline constexpr qint64 kAcceptRoomMs = 3000;
 inline constexpr qint64 kHandRoomMs = 10000;
 // A ready on its way to the table.
 inline constexpr qint64 kReadyRoomMs = 15000;
+// From the leave block to the socket's close (a 0.8 s wait and the clean-up), loaded.
+inline constexpr qint64 kLeaveRoomMs = 8000;
 
 // Timers that may run with no table: the chat's rate limit ends by itself.
 inline const std::set<QString> kIdleItems{QStringLiteral("TimerChat")};
@@ -112,6 +114,7 @@ private:
     void OnAccepted(int connection);
     void OnReceived(int connection, const QByteArray &block);
     void OnWritten(const QByteArray &block);
+    void OnTableMoment(const QString &name);
     void BombAmbush();
     void ReadyAmbush();
     void CheckOnShow(const TraceLine &line);
@@ -171,11 +174,18 @@ private:
     int beforeLoginConnection_ = -1;    // a block before the login was seen on it
     // The client went back to a table it had left: what follows in this seed comes from that.
     bool reconnectedInPlaceOfLogin_ = false;
-    bool reconnectSent_ = false;   // the client's login block is a reconnect block now
-    bool serverDelayed_ = false;   // this table was silent or late: its phase lags the blocks
+    bool reconnectSent_ = false;   // at this table the login block is a reconnect block now
+    bool afterWayOut_ = false;     // the lobby's last 0x16 came during or after a way out
     std::size_t bombsWritten_ = 0; // bombs of the hand in the last block written
     bool departed_ = false;        // the table lost a player and the client said so
-    qint64 readyPressAt_ = -1;     // the start press in the last card's wait
+    qint64 leaveTakenAt_ = -1;     // the table took a block of the client as its leave
+    int leaveConnection_ = 0;      // ... on this connection
+    bool gaveUp_ = false;          // a reconnection of this run gave up
+    qint64 deadSince_ = -1;        // the link went down after the give-up: no attempt follows
+    bool connectRefused_ = false;  // the lobby's 0x16 found the server refusing its connect
+    int lobbyConnectPosts_ = 0;    // 0x16 posts of the client to the lobby, seen so far
+    qint64 lobbyConnectPostAt_ = -1;
+    qint64 readyPressAt_ = -1; // the start press in the last card's wait
     int readyPressReconnections_ = 0;
     struct PendingHand
     {

@@ -52,8 +52,21 @@ void CrossingsRun::Fault(const QString &what)
 
 void CrossingsRun::OnAccepted(int connection)
 {
+    // After a give-up the worker stays loaded with its timers stopped: a later loss of the
+    // link in the same run starts no attempt.
+    if (deadSince_ >= 0 && !awaitingLogin_)
+        Fault(QStringLiteral("after a reconnection gave up, a later loss of the link started "
+                             "an attempt (connection %1)")
+                  .arg(connection));
+    // A direct connect refused at the lobby's request is not made again: slot 2 only posts
+    // 0x16 to the lobby until the lobby asks again.
+    if (connectRefused_ && !proxy_ && !testProxy_)
+        Fault(QStringLiteral("the client connected again (connection %1) after its connect at "
+                             "the lobby's 0x16 was refused, before the lobby asked again")
+                  .arg(connection));
     if (!out_)
         return;
+    // Nothing reaches the server after a way out until the lobby's next 0x16.
     // A connect the client began before the way out may still be taken just after it.
     if (clock_.elapsed() - outSince_ < kAcceptRoomMs)
         Step(QStringLiteral("(a connection to the table just after the way out: %1)")
@@ -103,47 +116,63 @@ void CrossingsRun::OnReceived(int connection, const QByteArray &block)
     const bool first = connection != lastConnection_;
     lastConnection_ = connection;
     if (first) {
-        // Once the client has tried a reconnection, its login stays a reconnect block for the
-        // rest of the run: the login of a later table is a 28.
-        const bool designedLogin = instruction == 28 && awaitingLogin_ && reconnectSent_;
-        if (instruction == 28 && !awaitingLogin_ && !out_)
+        const bool lobbyOpened = awaitingLogin_;
+        if (instruction == 28 && !lobbyOpened && !out_)
             reconnectSent_ = true;
-        if (instruction == 18 || designedLogin) {
+        if (instruction == 18) {
             awaitingLogin_ = false;
             leavesThisTable_ = 0;
-            serverDelayed_ = silentUntil_ >= 0 || lateUntil_ >= 0;
+            reconnectSent_ = false;
         }
-        if (instruction == 28 && (awaitingLogin_ || out_))
+        if (instruction == 28 && (lobbyOpened || out_))
             reconnectFaultConnection_ = connection;
-        if (instruction == 28 && awaitingLogin_) {
-            Fault(
-                QStringLiteral("a reconnection (28) in place of the login after the lobby's 0x16, "
-                               "on connection %1")
-                    .arg(connection));
-            reconnectedInPlaceOfLogin_ = true;
+        if (instruction == 28 && lobbyOpened) {
+            awaitingLogin_ = false;
+            // A way out rebuilds the login block as start-up's (18) and forgets the table
+            // left: the lobby's next table is logged in with a login, never a reconnect block.
+            // Within one table the block stays a reconnect block from the first reconnection
+            // attempt on, so a 0x16 on a seated table may send 28 once the client tried one.
+            if (afterWayOut_ || !reconnectSent_) {
+                Fault(QStringLiteral("a reconnection (28) in place of the login after the "
+                                     "lobby's 0x16, on connection %1")
+                          .arg(connection));
+                reconnectedInPlaceOfLogin_ = true;
+            }
         }
         if (instruction == 18 || instruction == 28) {
             loggedIn_.insert(connection);
             seated_ = true;
         } else {
             beforeLoginConnection_ = connection;
+            // The first block of every connection is the login or reconnect block, written
+            // straight to the socket once it stands.
             Fault(QStringLiteral("%1 reached the server before the login on connection %2")
                       .arg(instruction == 16 ? QStringLiteral("the leave block (16)")
                                              : QStringLiteral("instruction %1").arg(instruction))
                       .arg(connection));
         }
     }
+    // After a way out no timer runs and the socket is closed: nothing reaches the server
+    // until the lobby's connect request.
     if (out_ && connection > outConnections_)
         Fault(QStringLiteral("instruction %1 reached the server after a way out, on a new "
                              "connection %2, before the lobby's next 0x16")
                   .arg(instruction)
                   .arg(connection));
-    // The ready and the leave block have the same bytes: only a table that answers at once
-    // tells them apart by its phase.
-    if (instruction == 16 && table_ && !serverDelayed_ &&
-        table_->Game().CurrentPhase() != peers::TableGame::Phase::WaitingReady &&
-        ++leavesThisTable_ == 2)
-        Fault(QStringLiteral("a second leave block (16) reached the server"));
+}
+
+void CrossingsRun::OnTableMoment(const QString &name)
+{
+    if (name == QLatin1String("leave")) {
+        // Every way out sends the leave block once, when the link still stands, and then
+        // clears the table; a ready is the same bytes, sent while the table waits for it.
+        leaveTakenAt_ = clock_.elapsed();
+        leaveConnection_ = table_->CurrentConnection();
+        if (++leavesThisTable_ == 2)
+            Fault(QStringLiteral("a second leave block (16) reached the server"));
+    } else if (name == QLatin1String("departure")) {
+        Step(QStringLiteral("(the table: a seat left)"));
+    }
 }
 
 void CrossingsRun::CheckProxySessions()

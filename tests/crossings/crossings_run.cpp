@@ -74,6 +74,7 @@ bool CrossingsRun::NewTable()
     table_->onAccepted = [this](int c) { OnAccepted(c); };
     table_->onReceived = [this](int c, const QByteArray &b) { OnReceived(c, b); };
     table_->onWritten = [this](const QByteArray &b) { OnWritten(b); };
+    table_->onMoment = [this](const QString &m) { OnTableMoment(m); };
     if (!table_->Listen(0))
         return false;
     port_ = table_->Port();

@@ -47,14 +47,18 @@ void CrossingsRun::Post(std::uint32_t message)
     Step(QStringLiteral("lobby posts 0x%1").arg(message, 0, 16));
     if (message == kConnect) {
         // The next table: a fresh one at the next login. After a way out anything may reach
-        // the server from now on; during one, once that way out is over.
+        // the server from now on; during one, once that way out is over. A connect refused
+        // before leaves the client at no table: the lobby asks again.
         table_->NewTableAtNextLogin(TableOptions());
         departed_ = false;
         seated_ = false;
-        if (out_)
+        afterWayOut_ = true;
+        deadSince_ = -1;
+        if (out_ || connectRefused_)
             out_ = false;
         else
             connectPending_ = true;
+        connectRefused_ = false;
         awaitingLogin_ = true;
         awaitingLoginSince_ = clock_.elapsed();
     }
@@ -264,7 +268,7 @@ void CrossingsRun::RestoreTable()
 void CrossingsRun::LobbyStep()
 {
     const int what = Pick(10);
-    if (out_) {
+    if (out_ || connectRefused_) {
         // Mostly the next table; sometimes another request first.
         if (what < 6) {
             ConnectAgain();
@@ -399,7 +403,6 @@ void CrossingsRun::ServerStep()
         const int ms = Between(500, 6000);
         Step(QStringLiteral("server silent for %1 ms").arg(ms));
         table_->SetSilent(true);
-        serverDelayed_ = true;
         silentUntil_ = clock_.elapsed() + ms;
         break;
     }
@@ -407,7 +410,6 @@ void CrossingsRun::ServerStep()
         const int ms = Between(100, 3500);
         Step(QStringLiteral("server answers %1 ms late for a while").arg(ms));
         table_->SetLateMs(ms);
-        serverDelayed_ = true;
         lateUntil_ = clock_.elapsed() + Between(2000, 10000);
         break;
     }
@@ -416,16 +418,25 @@ void CrossingsRun::ServerStep()
         Step(QStringLiteral("server notice (22)"));
         table_->Game().SendNotice(QStringLiteral("系统通知：本桌将在下一局后维护。"));
         break;
-    case 8:
-        // A table that loses a player deals no more: rarer than the rest.
-        if (Chance(50)) {
-            Step(QStringLiteral("a computer seat leaves (21)"));
-            table_->Game().SendDeparture((seat + 1 + Pick(3)) % 4);
-        } else {
+    case 8: {
+        // A departure at any moment; a shortage of coins between games, where a table sends it
+        // (after a result). A newcomer takes a seat left empty a few seconds later.
+        const peers::TableGame &game = table_->Game();
+        const bool betweenGames = game.CurrentPhase() == peers::TableGame::Phase::WaitingReady &&
+                                  game.HandsFinished() > 0;
+        if (betweenGames && Chance(50)) {
             Step(QStringLiteral("a seat is short of coins (16)"));
             table_->Game().SendShortage(Chance(50) ? seat : (seat + 2) % 4);
+        } else if (game.CurrentPhase() != peers::TableGame::Phase::Over &&
+                   game.CurrentPhase() != peers::TableGame::Phase::Left) {
+            const int other = (seat + 1 + Pick(3)) % 4;
+            if (game.Present(other)) {
+                Step(QStringLiteral("a computer seat leaves (21)"));
+                table_->Game().SendDeparture(other);
+            }
         }
         break;
+    }
     default:
         // Mostly nothing from the server: the hand goes on.
         Step(QStringLiteral("the hand goes on"));

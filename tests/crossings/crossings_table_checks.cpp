@@ -39,9 +39,12 @@ QString Cards(const std::vector<int> &values)
 
 void CrossingsRun::CheckOnShow(const TraceLine &line)
 {
+    // After any way out no timer runs, the socket is closed and the table shows no hand: no
+    // slot, countdown, dialog of the hand or hand marker outlives it. A reconnection worker
+    // that gave up stays loaded with both its timers stopped.
     QStringList left;
     for (const QString &item : line.fields.mid(1))
-        if (!kIdleItems.count(item))
+        if (!kIdleItems.count(item) && !(gaveUp_ && item == QLatin1String("frmReconnect")))
             left << item;
     if (!left.isEmpty())
         Fault(QStringLiteral("after a way out (%1; last: %2) still running or on show: %3")
@@ -50,7 +53,9 @@ void CrossingsRun::CheckOnShow(const TraceLine &line)
 
 void CrossingsRun::CheckAfterDeparture(const TraceLine &line)
 {
-    // A table that lost a player has no hand: no claim buttons, no alarm light.
+    // A departure resets the table display and the player state, and the client's own
+    // shortage of coins ends the table: until the next deal no claim buttons and no alarm
+    // light are on show.
     QStringList left;
     for (const QString &item : line.fields.mid(1))
         if (item.startsWith(QLatin1String("btnJiaofen")) || item == QLatin1String("ucAlarm"))
@@ -151,6 +156,7 @@ void CrossingsRun::OnTrace(const TraceLine &line)
         outCause_ =
             lastCause_ + (reconnecting_ ? QStringLiteral(", during a reconnection") : QString());
         lastCause_ = kNoCause;
+        leaveTakenAt_ = -1;
         // A 0x16 that came during this way out runs after it: the client may connect then.
         out_ = !connectPending_;
         if (connectPending_) {
@@ -174,8 +180,10 @@ void CrossingsRun::OnTrace(const TraceLine &line)
             Fault(QStringLiteral("a message box after the way out: \"%1\"")
                       .arg(line.fields.value(1)));
         // A connect at the lobby's request that failed says so; the lobby asks again.
-        if (awaitingLogin_ && !reconnecting_)
+        if (awaitingLogin_ && !reconnecting_) {
             awaitingLogin_ = false;
+            connectRefused_ = true;
+        }
         if (reconnecting_ && ++boxesInReconnection_ == 2)
             Fault(QStringLiteral("a second message box in one reconnection: \"%1\"")
                       .arg(line.fields.value(1)));
@@ -185,9 +193,14 @@ void CrossingsRun::OnTrace(const TraceLine &line)
         // through.
         if (line.fields.value(1) == QStringLiteral("正在重新连接服务器..."))
             reconnectSent_ = true;
+        // A departure's line: the table display is reset until the next deal.
+        if (line.fields.value(1).contains(QStringLiteral("退出了游戏")))
+            departed_ = true;
     } else if (line.kind == QLatin1String("notice")) {
         departed_ =
             departed_ || (table_ && table_->Game().CurrentPhase() == peers::TableGame::Phase::Over);
+        if (line.fields.value(0) == QStringLiteral("网络已断开,请退出大厅重新登陆游戏"))
+            gaveUp_ = true;
         Step(QStringLiteral("(trace: notice \"%1\")").arg(line.fields.value(0)));
     } else if (line.kind == QLatin1String("hand")) {
         PendingHand h;
@@ -196,6 +209,9 @@ void CrossingsRun::OnTrace(const TraceLine &line)
             h.values.push_back(v.toInt());
         std::sort(h.values.begin(), h.values.end());
         h.readAt = clock_.elapsed();
+        const auto *w = table_ ? table_->WrittenWithTag(h.tag) : nullptr;
+        if (w && w->instruction == 1)
+            departed_ = false;
         pendingHands_.push_back(std::move(h));
     } else if (line.kind == QLatin1String("result")) {
         CheckResult(line);
@@ -224,12 +240,22 @@ void CrossingsRun::Poll()
         const bool up = table_->LinkUp();
         // A table that lost a player (a departure, a shortage) is over: the client may close
         // the link itself and wait for the player at its notice.
-        const bool over = table_->Game().CurrentPhase() == peers::TableGame::Phase::Over;
-        if (!up && !out_ && !reconnecting_ && seated_ && !over) {
-            reconnecting_ = true;
-            reconnectingSince_ = clock_.elapsed();
-            boxesInReconnection_ = 0;
-            reconnectionsSeen_ = table_->Reconnections();
+        const auto phase = table_->Game().CurrentPhase();
+        const bool over =
+            phase == peers::TableGame::Phase::Over || phase == peers::TableGame::Phase::Left;
+        if (!up && !out_ && !reconnecting_ && deadSince_ < 0 && seated_ && !over) {
+            if (gaveUp_) {
+                // After a give-up the worker stays loaded: a later loss in the same run starts
+                // no attempt.
+                deadSince_ = clock_.elapsed();
+                Step(QStringLiteral("(the link is down after a give-up: no attempt is to "
+                                    "follow)"));
+            } else {
+                reconnecting_ = true;
+                reconnectingSince_ = clock_.elapsed();
+                boxesInReconnection_ = 0;
+                reconnectionsSeen_ = table_->Reconnections();
+            }
         }
         if (reconnecting_ && (table_->Reconnections() > reconnectionsSeen_ || up)) {
             reconnecting_ = false;
@@ -238,6 +264,7 @@ void CrossingsRun::Poll()
         // A table that ended on an error answers nothing more: its own fault is the finding.
         if (table_->Done())
             reconnecting_ = awaitingLogin_ = false;
+        // A reconnection ends within its 21 attempts 3 s apart: connected again, or given up.
         if (reconnecting_ && clock_.elapsed() - reconnectingSince_ > kReconnectionBoundMs) {
             Fault(QStringLiteral("a reconnection has not ended %1 s after the link went down")
                       .arg((clock_.elapsed() - reconnectingSince_) / 1000));
@@ -246,11 +273,35 @@ void CrossingsRun::Poll()
         // The server's own faults hold a login up; the wait for it starts when they end.
         if (table_->Unreachable() || silentUntil_ >= 0 || lateUntil_ >= 0 || proxyFaultUntil_ >= 0)
             awaitingLoginSince_ = clock_.elapsed();
+        if (lobby_ && lobby_->Count(kConnect) != lobbyConnectPosts_) {
+            lobbyConnectPosts_ = lobby_->Count(kConnect);
+            lobbyConnectPostAt_ = clock_.elapsed();
+        }
+        // The lobby's connect request connects once and sends the login block when the socket
+        // stands; while it does not, slot 2 posts 0x16 to the lobby every 200 ms.
         if (awaitingLogin_ && !out_ && !proxyGone_ &&
             clock_.elapsed() - awaitingLoginSince_ > kLoginBoundMs) {
-            Fault(QStringLiteral("no login reached the server %1 s after the lobby's 0x16")
-                      .arg(kLoginBoundMs / 1000));
+            if (lobbyConnectPostAt_ >= 0 && clock_.elapsed() - lobbyConnectPostAt_ < 2000) {
+                Step(QStringLiteral("(no login after the lobby's 0x16: its connect was refused, "
+                                    "and slot 2 posts 0x16 to the lobby)"));
+                connectRefused_ = true;
+            } else {
+                Fault(QStringLiteral("no login reached the server %1 s after the lobby's 0x16, "
+                                     "and the client does not post 0x16 to the lobby")
+                          .arg(kLoginBoundMs / 1000));
+            }
             awaitingLogin_ = false;
+        }
+        // The leave block is followed by the clean-up, which closes the socket.
+        if (leaveTakenAt_ >= 0) {
+            if (out_ || !up || table_->CurrentConnection() != leaveConnection_) {
+                leaveTakenAt_ = -1;
+            } else if (clock_.elapsed() - leaveTakenAt_ > kLeaveRoomMs) {
+                Fault(QStringLiteral("the table took a block 16 as the client's leave, and %1 s "
+                                     "later the client still holds the link")
+                          .arg(kLeaveRoomMs / 1000));
+                leaveTakenAt_ = -1;
+            }
         }
         CheckHands();
         CheckProxySessions();

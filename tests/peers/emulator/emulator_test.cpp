@@ -254,6 +254,71 @@ TEST(EmulatorGame, RefusesOutOfTurnAndIllegalBlocks)
     EXPECT_EQ(t.game.Hand(0).size(), 17u) << "the Vexar holds the bottom cards";
 }
 
+// Plays the table in process up to a phase, the client answering nothing but claims.
+void PlayUntil(TableGame &game, TableGame::Phase phase)
+{
+    for (int guard = 0; guard < 10000 && game.CurrentPhase() != phase; ++guard) {
+        if (game.CurrentPhase() == TableGame::Phase::Claiming && game.Turn() == 0) {
+            QString why;
+            ASSERT_TRUE(game.Receive(MakeBlock(2, {{6, 1}, {11, 1}}), &why)) << why.toStdString();
+        } else if (game.ComputerToAct()) {
+            game.ActForComputer();
+        } else {
+            break;
+        }
+    }
+    ASSERT_EQ(game.CurrentPhase(), phase);
+}
+
+TEST(EmulatorGame, TheClientsSixteenIsItsReadyWhileTheTableWaitsForItAndItsLeaveElse)
+{
+    const QByteArray sixteen = MakeBlock(16, {{6, 1}, {15, 1}});
+    QString why;
+    InProcessTable t(7, 0);
+    t.game.SeatPlayers("local");
+    ASSERT_TRUE(t.game.Receive(sixteen, &why));
+    EXPECT_TRUE(t.game.LocalReady());
+    PlayUntil(t.game, TableGame::Phase::Claiming);
+
+    // A departure in a hand ends it: the client's ready countdown then sends a ready, and a
+    // newcomer lets the table deal again.
+    t.game.SendDeparture(2);
+    EXPECT_EQ(t.game.CurrentPhase(), TableGame::Phase::WaitingReady);
+    EXPECT_FALSE(t.game.Present(2));
+    ASSERT_TRUE(t.game.Receive(sixteen, &why));
+    EXPECT_EQ(t.game.LeavesTaken(), 0);
+    EXPECT_TRUE(t.game.LocalReady());
+    for (int guard = 0; guard < 10 && t.game.ComputerToAct(); ++guard)
+        t.game.ActForComputer();
+    EXPECT_FALSE(t.game.ComputerToAct());
+    EXPECT_EQ(t.game.CurrentPhase(), TableGame::Phase::WaitingReady) << "no deal, a seat empty";
+    t.game.SeatNewcomer(2);
+    PlayUntil(t.game, TableGame::Phase::Claiming);
+
+    // During a hand the same bytes are the leave; nothing more happens at the table.
+    ASSERT_TRUE(t.game.Receive(sixteen, &why));
+    EXPECT_EQ(t.game.LeavesTaken(), 1);
+    EXPECT_EQ(t.game.CurrentPhase(), TableGame::Phase::Left);
+    EXPECT_FALSE(t.game.ComputerToAct());
+}
+
+TEST(EmulatorGame, AnotherSeatsShortageLeavesTheTableRunningTheClientsEndsIt)
+{
+    QString why;
+    for (const int shortSeat : {2, 0}) {
+        SCOPED_TRACE(shortSeat);
+        InProcessTable t(9, 0);
+        t.game.SeatPlayers("local");
+        t.game.SendShortage(shortSeat);
+        EXPECT_EQ(t.game.CurrentPhase(),
+                  shortSeat == 0 ? TableGame::Phase::Over : TableGame::Phase::WaitingReady);
+        if (shortSeat != 0) {
+            ASSERT_TRUE(t.game.Receive(MakeBlock(16, {{6, 1}, {15, 1}}), &why));
+            PlayUntil(t.game, TableGame::Phase::Claiming);
+        }
+    }
+}
+
 // The emulator program's object over loopback, the scripted seat on a real socket.
 struct LoopbackClient
 {
@@ -356,6 +421,38 @@ TEST(EmulatorLoopback, AReconnectionWithAnotherTagIsRefused)
     EXPECT_EQ(emulator.ExitCode(), 1);
     ASSERT_EQ(emulator.Errors().size(), 1);
     EXPECT_TRUE(emulator.Errors()[0].contains(QStringLiteral("reconnection")));
+}
+
+TEST(EmulatorLoopback, ALoginOnANewConnectionSeatsThePlayerAfresh)
+{
+    TableEmulator::Options o;
+    o.delayMs = 0;
+    TableEmulator emulator(o);
+    QStringList lines;
+    emulator.SetLog([&](const QString &l) { lines << l; });
+    ASSERT_TRUE(emulator.Listen());
+    LoopbackClient client;
+    client.Connect(emulator.Port(), MakeBlock(18));
+    const auto pump =
+        QObject::connect(&client.socket, &QTcpSocket::readyRead, [&] { client.Pump(); });
+    // The seat's ready lets the table deal; then its leave in the hand.
+    ASSERT_TRUE(WaitUntil([&] { return client.seat.Count(1) == 1; }, 10000));
+    QObject::disconnect(pump);
+    client.socket.write(MakeBlock(16, {{6, client.seat.SeatBit()}, {15, 1}}));
+    ASSERT_TRUE(WaitUntil([&] { return emulator.Game().LeavesTaken() == 1; }, 10000));
+    client.socket.disconnectFromHost();
+    ASSERT_TRUE(WaitUntil([&] { return !emulator.LinkUp(); }, 10000));
+
+    // The lobby's next table: a login seats the player, and its ready lets the table deal.
+    LoopbackClient next;
+    next.Connect(emulator.Port(), MakeBlock(18));
+    QObject::connect(&next.socket, &QTcpSocket::readyRead, [&] { next.Pump(); });
+    ASSERT_TRUE(WaitUntil([&] { return next.seat.Count(1) == 1; }, 10000))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(next.seat.Count(20), 4);
+    EXPECT_EQ(emulator.Game().LeavesTaken(), 0);
+    EXPECT_TRUE(emulator.Errors().isEmpty())
+        << emulator.Errors().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(EmulatorLoopback, FaultSwitchesSendWhatTheyName)

@@ -132,23 +132,33 @@ void TableEmulator::HandleQueued()
         Handle(next.block);
 }
 
+void TableEmulator::FreshTable()
+{
+    if (freshTable_)
+        options_.game = freshOptions_;
+    else
+        options_.game.seed = options_.game.seed * 31 + 17;
+    freshTable_ = false;
+    game_ = TableGame(options_.game);
+    WireGame();
+    held_.clear();
+    seated_ = readySeen_ = halted_ = dropped_ = false;
+    Log(QStringLiteral("a fresh table"));
+}
+
 void TableEmulator::Handle(const QByteArray &block)
 {
     const int instruction = InstructionOf(block);
-    // After a reconnection the client's login stays a reconnect block (28, with the old table's
-    // tag and thread): at a new table it is taken as the login.
-    const bool freshLogin = freshTable_ && (instruction == 18 || instruction == 28);
-    if (freshLogin) {
-        freshTable_ = false;
-        options_.game = freshOptions_;
-        game_ = TableGame(freshOptions_);
-        WireGame();
-        held_.clear();
-        seated_ = readySeen_ = halted_ = dropped_ = false;
-        Log(QStringLiteral("a fresh table"));
-    }
+    // A login seats the client afresh at a fresh table, whatever it left. A reconnect block in
+    // place of the login at the lobby's next table (the client kept its old table's identity)
+    // is answered with the reconnection reply and seated there all the same, as a table server
+    // does; the driver judges it.
+    const bool freshLogin = (instruction == 18 && seated_) || (freshTable_ && instruction == 28);
+    if (freshLogin || (freshTable_ && instruction == 18))
+        FreshTable();
     if (instruction == 18 || (instruction == 28 && freshLogin)) {
-        Log(QStringLiteral("login"));
+        Log(instruction == 18 ? QStringLiteral("login")
+                              : QStringLiteral("a reconnect block in place of the login"));
         linkUp_ = true;
         Write(instruction == 18 ? LoginReply(options_.turnSeconds, {}, 1, game_.ReconnectTag())
                                 : ReconnectReply(1));
@@ -309,6 +319,15 @@ void TableEmulator::Pace()
 
 void TableEmulator::OnMoment(const QString &name)
 {
+    if (onMoment)
+        onMoment(name);
+    if (name == QLatin1String("departure") && options_.newcomerMs > 0)
+        QTimer::singleShot(options_.newcomerMs, this, [this] {
+            for (int s = 0; s < kSeats; ++s)
+                game_.SeatNewcomer(s);
+            if (!pace_->isActive())
+                pace_->start(options_.delayMs);
+        });
     if (options_.malformed && name == QLatin1String("deal") && game_.Current().number == 1 &&
         game_.Current().deals == 1)
         game_.SendMalformed();

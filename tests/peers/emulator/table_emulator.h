@@ -50,6 +50,8 @@ public:
         // Every block to the client carries a tag of its own (a count), and a reconnection must
         // carry the tag of the last block written before the link went down.
         bool stepTags = false;
+        // A newcomer takes a seat this long after its player left (0: the seat stays empty).
+        int newcomerMs = 4000;
     };
 
     explicit TableEmulator(const Options &options, QObject *parent = nullptr);
@@ -79,6 +81,8 @@ public:
     std::function<void(int connection, const QByteArray &block)> onReceived;
     // Every block as it is written to the client (with its tag).
     std::function<void(const QByteArray &block)> onWritten;
+    // The table's moments (TableGame::onMoment), also those of a fresh table.
+    std::function<void(const QString &name)> onMoment;
     // The link drops now (gracefully: what was written reaches the client); the client is to
     // reconnect, and what the table says meanwhile waits for it.
     void DropNow();
@@ -93,8 +97,9 @@ public:
     void SetLateMs(int ms) { lateMs_ = ms; }
     bool LinkUp() const { return linkUp_; }
     int CurrentConnection() const { return connections_; }
-    // The next login opens a fresh table with these options (the lobby sent the client to a
-    // table again after it left); the table played so far ends there.
+    // Every login (18) after the first opens a fresh table and seats the client afresh: with
+    // these options when given (the lobby sent the client to a table again after it left),
+    // else with the last ones and another seed. The table played so far ends there.
     void NewTableAtNextLogin(const TableGame::Options &game);
     // What the table's account was when the block with a tag was written (stepTags): the
     // client's hand (sorted) and, for a result, the hand's multiplier and bombs (sorted).
@@ -166,6 +171,7 @@ private:
     bool freshTable_ = false;
     TableGame::Options freshOptions_;
     void WireGame();
+    void FreshTable();
     int lastTag_ = -1;
 };
 
