@@ -97,6 +97,8 @@ private:
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
     int Between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
     bool Chance(int percent) { return Pick(100) < percent; }
+    // A calm seed's table before its first hand ended: no crossing that ends the table.
+    bool Calm() const { return calm_ && table_ && table_->Game().HandsFinished() == 0; }
     void Wait(int ms);
     void Post(std::uint32_t message);
     void ConnectAgain();
@@ -120,6 +122,13 @@ private:
     void CheckOnShow(const TraceLine &line);
     void CheckHands();
     void CheckProxySessions();
+    void CheckProxySession(const peers::ProxySession &session);
+    void CheckReconnectionEnds();
+    // --- Plants: a fault for every check, fed to it as its input (crossings_plants.cpp) ---
+    void PlantFaults();
+    void PlantAtOnce();
+    bool Planted(const QString &name) const;
+    void Planting(const QString &name);
     void CheckAfterDeparture(const TraceLine &line);
     void CheckResult(const TraceLine &line);
     void CheckClient();
@@ -160,7 +169,7 @@ private:
     qint64 reconnectingSince_ = 0;
     int boxesInReconnection_ = 0;
     int reconnectionsSeen_ = 0;
-    int leavesThisTable_ = 0;
+    int plantedLeaves_ = 0;       // leaves a plant added to the table's count
     bool connectPending_ = false; // a 0x16 posted during a way out, before it cleared the table
     bool awaitingLogin_ = false;  // a 0x16 was posted; a login is to follow
     qint64 awaitingLoginSince_ = 0;
@@ -197,6 +206,10 @@ private:
     std::set<int> resultsChecked_;          // tags of result blocks checked
     std::map<QString, int> pictures_;       // "control\tpicture" -> times the trace showed it
     int busyPercent_ = 30;                  // steps that make a crossing, not play along
+    bool crossingInHand_ = false;           // a crossing step came in the hand under way
+    bool calm_ = false;                     // see Calm()
+    std::set<QString> planted_;             // plants made so far
+    bool plantEnd_ = false;                 // the last plants: the table's refusal, the end
     bool awayStyle_ = false;                // the player goes away (F1) and lets the client play
     // Faults on a timer: they end by themselves.
     qint64 unreachableUntil_ = -1;

@@ -34,6 +34,8 @@ void CrossingsRun::Fault(const QString &what)
     const QString line = QStringLiteral("%1 ms %2").arg(clock_.elapsed()).arg(what);
     if (result_.faults.contains(line))
         return;
+    if (result_.faults.isEmpty())
+        result_.firstFaultMs = clock_.elapsed();
     result_.faults << line;
     // The same fault at other moments, seats or tags is one kind.
     QString kind = what.left(300);
@@ -121,7 +123,6 @@ void CrossingsRun::OnReceived(int connection, const QByteArray &block)
             reconnectSent_ = true;
         if (instruction == 18) {
             awaitingLogin_ = false;
-            leavesThisTable_ = 0;
             reconnectSent_ = false;
         }
         if (instruction == 28 && (lobbyOpened || out_))
@@ -168,8 +169,12 @@ void CrossingsRun::OnTableMoment(const QString &name)
         // clears the table; a ready is the same bytes, sent while the table waits for it.
         leaveTakenAt_ = clock_.elapsed();
         leaveConnection_ = table_->CurrentConnection();
-        if (++leavesThisTable_ == 2)
+        if (table_->Game().LeavesTaken() + plantedLeaves_ == 2)
             Fault(QStringLiteral("a second leave block (16) reached the server"));
+    } else if (name == QLatin1String("deal")) {
+        crossingInHand_ = false;
+    } else if (name == QLatin1String("result")) {
+        result_.crossedHands += crossingInHand_;
     } else if (name == QLatin1String("departure")) {
         Step(QStringLiteral("(the table: a seat left)"));
     }
@@ -177,8 +182,6 @@ void CrossingsRun::OnTableMoment(const QString &name)
 
 void CrossingsRun::CheckProxySessions()
 {
-    // Before the tunnel stands the client writes the three requests of the handshake and
-    // nothing else.
     if (!testProxy_)
         return;
     const auto &sessions = testProxy_->Sessions();
@@ -186,14 +189,20 @@ void CrossingsRun::CheckProxySessions()
         const peers::ProxySession &p = *sessions[proxySessionsChecked_];
         if (!p.tunnelUp && !p.clientClosed)
             return; // under way: looked at again
-        const qsizetype handshake =
-            p.greeting.size() + p.authRequest.size() + p.connectRequest.size();
-        if (p.beforeTunnel.size() > handshake)
-            Fault(QStringLiteral("%1 bytes beside the handshake were written into proxy "
-                                 "session %2 before its tunnel stood")
-                      .arg(p.beforeTunnel.size() - handshake)
-                      .arg(p.index));
+        CheckProxySession(p);
     }
+}
+
+void CrossingsRun::CheckProxySession(const peers::ProxySession &p)
+{
+    // Before the tunnel stands the client writes the three requests of the handshake and
+    // nothing else: the login block goes through the tunnel once it stands.
+    const qsizetype handshake = p.greeting.size() + p.authRequest.size() + p.connectRequest.size();
+    if (p.beforeTunnel.size() > handshake)
+        Fault(QStringLiteral("%1 bytes beside the handshake were written into proxy "
+                             "session %2 before its tunnel stood")
+                  .arg(p.beforeTunnel.size() - handshake)
+                  .arg(p.index));
 }
 
 } // namespace crossings

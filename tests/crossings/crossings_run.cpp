@@ -64,6 +64,10 @@ bool CrossingsRun::NewTable()
     o.delayMs = Between(80, 400);
     o.turnSeconds = std::array{3, 5, 20}[std::size_t(Pick(3))];
     o.autoStart = Chance(50);
+    if (!options_.plant.isEmpty()) {
+        o.delayMs = 80;
+        o.autoStart = true;
+    }
     o.stepTags = true;
     table_ = std::make_unique<peers::TableEmulator>(o);
     table_->SetLog([this](const QString &l) {
@@ -99,7 +103,7 @@ bool CrossingsRun::SetUp()
         }
     }
     // A third of the seeds go through a real SOCKS5 server, a sixth through the scripted one.
-    const int way = Pick(6);
+    const int way = options_.plant.isEmpty() ? Pick(6) : 5;
     if (way < 2 && !peers::MicroSocks::Program().isEmpty()) {
         proxy_ = std::make_unique<peers::MicroSocks>();
         if (!proxy_->Start(QStringLiteral("cruser"), QStringLiteral("Pr0xy-pw"))) {
@@ -212,8 +216,20 @@ RunResult CrossingsRun::Go()
         return result_;
     }
     awayStyle_ = Chance(35);
-    busyPercent_ = std::array{15, 30, 60}[std::size_t(Pick(3))];
-    Step(QStringLiteral("%1 %% of the steps make a crossing").arg(busyPercent_));
+    // The seed's density: most seeds are calm, and play their first hand to its result with
+    // crossings inside it before anything may end the table; the rest are busy or a storm.
+    const int density = Pick(20);
+    calm_ = density < 12;
+    busyPercent_ = calm_ ? 12 : density < 17 ? 30 : 60;
+    if (!options_.plant.isEmpty()) {
+        awayStyle_ = true;
+        calm_ = false;
+        busyPercent_ = 0;
+    }
+    Step(QStringLiteral("%1 %% of the steps make a crossing%2")
+             .arg(busyPercent_)
+             .arg(calm_ ? QStringLiteral(", and none ends the table before a hand has ended")
+                        : QString()));
     if (awayStyle_)
         Step(QStringLiteral("the player goes away (F1) once the hand is played"));
     Wait(Between(1500, 4000));

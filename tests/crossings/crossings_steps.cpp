@@ -94,11 +94,14 @@ void CrossingsRun::EndTimedFaults()
 
 void CrossingsRun::TakeStep()
 {
-    // Between the crossings the player plays along, so that hands reach their results.
-    if (x11_ && !out_ && !Chance(busyPercent_)) {
+    ++result_.stepsTaken;
+    // Between the crossings the player plays along, so that hands reach their results. A run
+    // that plants faults makes no crossing of its own.
+    if (!options_.plant.isEmpty() || (x11_ && !out_ && !Chance(busyPercent_))) {
         PlayAlong();
         return;
     }
+    crossingInHand_ = true;
     const int what = Pick(100);
     if (what < 40 && x11_)
         InputStep();
@@ -210,11 +213,17 @@ void CrossingsRun::InputStep()
         break;
     }
     case 6:
-        Key(Chance(30) ? "F1" : "Escape");
+        if (Calm())
+            ClickTable(kBare, 3, QStringLiteral("right click on the table"));
+        else
+            Key(Chance(30) ? "F1" : "Escape");
         break;
     case 7:
     case 8:
-        ClickDialog();
+        if (Calm())
+            RestoreTable();
+        else
+            ClickDialog();
         break;
     default:
         RestoreTable();
@@ -267,7 +276,8 @@ void CrossingsRun::RestoreTable()
 
 void CrossingsRun::LobbyStep()
 {
-    const int what = Pick(10);
+    // Until its first hand has ended, a calm table hears only the lobby's query.
+    const int what = Calm() ? 2 : Pick(10);
     if (out_ || connectRefused_) {
         // Mostly the next table; sometimes another request first.
         if (what < 6) {
@@ -354,7 +364,7 @@ void CrossingsRun::ProxyStep()
     // unreachable behind it, it refuses the connect request; gone, the client's connects to it
     // are refused. The scripted proxy (peers::Socks5Proxy) answers late, refuses and fails at
     // each stage on demand: a seed that runs through it takes those faults here.
-    if (options_.longOutages && Chance(25)) {
+    if (options_.longOutages && !Calm() && Chance(25)) {
         Step(QStringLiteral("the proxy goes away for good"));
         proxy_->Stop();
         proxyGone_ = true;
@@ -378,6 +388,10 @@ void CrossingsRun::ServerStep()
     }
     const int seat = table_->Game().LocalSeat();
     int pick = Pick(13);
+    // Until its first hand has ended, a calm table drops and falls silent or late briefly,
+    // but sends no notice or departure.
+    if (Calm() && pick >= 6 && pick <= 8)
+        pick = 9;
     // The table's own events (6-8) come between the client's blocks as the table takes them:
     // while it holds them back (silent or late), it would judge a block the client sent before
     // the event as if it came after it.
@@ -391,7 +405,7 @@ void CrossingsRun::ServerStep()
         break;
     case 2:
     case 3: {
-        const int ms = options_.longOutages && Chance(25)
+        const int ms = options_.longOutages && !Calm() && Chance(25)
                            ? Between(66000, 80000)
                            : std::array{1500, 4000, 9000}[std::size_t(Pick(3))];
         Step(QStringLiteral("server unreachable for %1 ms").arg(ms));

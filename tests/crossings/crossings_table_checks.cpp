@@ -87,7 +87,7 @@ void CrossingsRun::CheckHands()
         for (int t = h.tag; t <= table_->LastTagWritten() && !matched; ++t)
             if (const auto *w = table_->WrittenWithTag(t)) {
                 std::vector<CardValue> hand = w->hand;
-                if (options_.plant == QLatin1String("hand") && !hand.empty())
+                if (Planted(QStringLiteral("hand")) && !hand.empty())
                     hand.erase(hand.begin());
                 matched = hand == std::vector<CardValue>(h.values.begin(), h.values.end());
             }
@@ -138,7 +138,7 @@ void CrossingsRun::CheckResult(const TraceLine &line)
         bombs.push_back(b.toInt());
     std::sort(bombs.begin(), bombs.end());
     ++result_.resultChecks;
-    const int tableMultiplier = w->multiplier + (options_.plant == QLatin1String("result"));
+    const int tableMultiplier = w->multiplier + Planted(QStringLiteral("result"));
     if (multiplier != tableMultiplier || bombs != w->bombs)
         Fault(QStringLiteral("at the result (block %1) the client has multiplier %2 and bombs "
                              "[%3]; the table has %4 and [%5]")
@@ -235,6 +235,8 @@ void CrossingsRun::Poll()
         for (const TraceLine &l : trace_->NewLines())
             OnTrace(l);
     EndTimedFaults();
+    if (!options_.plant.isEmpty())
+        PlantFaults();
     if (table_) {
         // The link under a seated client went down: a reconnection is to follow and to end.
         const bool up = table_->LinkUp();
@@ -264,12 +266,7 @@ void CrossingsRun::Poll()
         // A table that ended on an error answers nothing more: its own fault is the finding.
         if (table_->Done())
             reconnecting_ = awaitingLogin_ = false;
-        // A reconnection ends within its 21 attempts 3 s apart: connected again, or given up.
-        if (reconnecting_ && clock_.elapsed() - reconnectingSince_ > kReconnectionBoundMs) {
-            Fault(QStringLiteral("a reconnection has not ended %1 s after the link went down")
-                      .arg((clock_.elapsed() - reconnectingSince_) / 1000));
-            reconnecting_ = false;
-        }
+        CheckReconnectionEnds();
         // The server's own faults hold a login up; the wait for it starts when they end.
         if (table_->Unreachable() || silentUntil_ >= 0 || lateUntil_ >= 0 || proxyFaultUntil_ >= 0)
             awaitingLoginSince_ = clock_.elapsed();
@@ -332,6 +329,16 @@ void CrossingsRun::Poll()
         }
     }
     CheckClient();
+}
+
+void CrossingsRun::CheckReconnectionEnds()
+{
+    // A reconnection ends within its 21 attempts 3 s apart: connected again, or given up.
+    if (reconnecting_ && clock_.elapsed() - reconnectingSince_ > kReconnectionBoundMs) {
+        Fault(QStringLiteral("a reconnection has not ended %1 s after the link went down")
+                  .arg((clock_.elapsed() - reconnectingSince_) / 1000));
+        reconnecting_ = false;
+    }
 }
 
 void CrossingsRun::CheckClient()

@@ -96,6 +96,8 @@ public:
     // Each block of the client is handled this many milliseconds after it arrived.
     void SetLateMs(int ms) { lateMs_ = ms; }
     bool LinkUp() const { return linkUp_; }
+    // Handles a block as if the client had sent it now (a check of the driver's checks).
+    void Inject(const QByteArray &block) { Handle(block); }
     int CurrentConnection() const { return connections_; }
     // Every login (18) after the first opens a fresh table and seats the client afresh: with
     // these options when given (the lobby sent the client to a table again after it left),
