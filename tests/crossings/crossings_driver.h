@@ -52,6 +52,10 @@ inline constexpr qint64 kAcceptRoomMs = 3000;
 inline constexpr qint64 kHandRoomMs = 10000;
 // A ready on its way to the table.
 inline constexpr qint64 kReadyRoomMs = 15000;
+// Two typed lines the client sent 800 ms apart may arrive closer after a send-ring backlog.
+inline constexpr qint64 kChatRateRoomMs = 500;
+// From what the table says ends the client to its end, on a loaded machine.
+inline constexpr qint64 kEndRoomMs = 15000;
 // From the leave block to the socket's close (a 0.8 s wait and the clean-up), loaded.
 inline constexpr qint64 kLeaveRoomMs = 8000;
 
@@ -66,6 +70,11 @@ inline const QPoint kBare(300, 330);
 // The last-trick button: 62x25, right-aligned 10 from the edge, two heights above the location
 // strip (Top 654).
 inline const QPoint kLastTrickButton(952 + 31, 604 + 12);
+// The hall of fame's button (AnNiu(6)), the chat box and the two stock-phrase tabs.
+inline const QPoint kHallOfFameButton(718 + 30, 731 + 15);
+inline const QPoint kChatBox(312 + 125, 732 + 16);
+inline const QPoint kPhraseTab1(640 + 28, 659 + 6);
+inline const QPoint kPhraseTab2(640 + 28, 675 + 6);
 
 // Set by StopRuns(), from a signal handler too.
 extern volatile std::sig_atomic_t g_stop;
@@ -106,6 +115,18 @@ private:
 
     // --- Input ---
     std::optional<QPoint> Table();
+    // A place of the 1024x768 design on the table window as the screen shows it.
+    QPoint At(QPoint design) const;
+    void ChatStep();
+    // --- Crossings timed into a wait of the client (crossings_ambushes.cpp) ---
+    void NoticeAmbush();
+    void AwayRestoreAmbush();
+    void EndingStep();
+    void ExpectEnd(const QString &reason, const QString &what);
+    // --- Checks of what reaches the lobby (crossings_lobby_checks.cpp) ---
+    int LobbyCount(bool send, std::uint32_t message, int wParam = -1) const;
+    void CheckLobby();
+    void OnLobbyTrace(const TraceLine &line);
     void ClickTable(QPoint at, int button, const QString &what);
     void ClickDialog();
     void Key(const char *key);
@@ -209,8 +230,24 @@ private:
     bool crossingInHand_ = false;           // a crossing step came in the hand under way
     bool calm_ = false;                     // see Calm()
     std::set<QString> planted_;             // plants made so far
-    bool plantEnd_ = false;                 // the last plants: the table's refusal, the end
-    bool awayStyle_ = false;                // the player goes away (F1) and lets the client play
+    QString screen_ = QStringLiteral("1024x768x24");
+    std::vector<qint64> chatTimes_; // the client's chat blocks as the table took them
+    // The lobby's query under way: when it was posted, the answers counted before, and
+    // whether a way out had cleared the table.
+    qint64 queryAt_ = -1;
+    int queryAnswersBefore_ = 0;
+    int queryBusyBefore_ = 0;
+    bool queryOut_ = false;
+    qint64 lobbyRequestAt_ = -1; // the client took the lobby's 0x400 or 0x303
+    qint64 restoreDueAt_ = -1;   // a way out of the client's own: the lobby is to be restored
+    int restoresBefore_ = 0;
+    qint64 minimiseDueAt_ = -1; // the table window was restored: the lobby is to be minimised
+    int minimisesBefore_ = 0;
+    bool tableMinimised_ = false;
+    qint64 expectEndBy_ = -1; // the table said what ends the client
+    QString expectEnd_, expectEndReason_;
+    bool plantEnd_ = false;  // the last plants: the table's refusal, the end
+    bool awayStyle_ = false; // the player goes away (F1) and lets the client play
     // Faults on a timer: they end by themselves.
     qint64 unreachableUntil_ = -1;
     qint64 silentUntil_ = -1;

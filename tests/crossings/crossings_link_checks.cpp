@@ -93,6 +93,13 @@ void CrossingsRun::OnWritten(const QByteArray &block)
     const int localBit = 1 << table_->Game().LocalSeat();
     if (bomb && w->instruction == 6 && peers::ByteAt(block, 11) == localBit && x11_ && !awayStyle_)
         QTimer::singleShot(0, this, [this] { BombAmbush(); });
+    // Into the notice's 2 s wait without the message loop.
+    if (w->instruction == 22 && x11_ && options_.plant.isEmpty() && Chance(60))
+        QTimer::singleShot(Between(150, 1900), this, [this] { NoticeAmbush(); });
+    // A restore of the table window inside a 1 s countdown of away mode.
+    if (w->instruction == 6 && peers::ByteAt(block, 11) == localBit && awayStyle_ && x11_ &&
+        options_.plant.isEmpty() && Chance(12))
+        QTimer::singleShot(Between(100, 900), this, [this] { AwayRestoreAmbush(); });
 }
 
 void CrossingsRun::BombAmbush()
@@ -106,8 +113,8 @@ void CrossingsRun::BombAmbush()
     Step(QStringLiteral("a bomb gives the client its turn: card %1 raised, right clicks through "
                         "the bomb's display")
              .arg(card));
-    x11_->Click(*origin + app_test::HandCard(card), 1);
-    x11_->MoveTo(*origin + kBare);
+    x11_->Click(*origin + At(app_test::HandCard(card)), 1);
+    x11_->MoveTo(*origin + At(kBare));
     x11_->RunList({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("20"),
                    QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("3")});
 }
@@ -153,6 +160,16 @@ void CrossingsRun::OnReceived(int connection, const QByteArray &block)
                       .arg(connection));
         }
     }
+    // The Enter key of the chat box sends one typed line per 800 ms (the send button and the
+    // stock phrases are not limited; the run sends typed lines with Enter only).
+    if (instruction == 19 && peers::ByteAt(block, 9) == 0) {
+        const qint64 now = clock_.elapsed();
+        if (!chatTimes_.empty() && now - chatTimes_.back() < kChatRateRoomMs)
+            Fault(QStringLiteral("two typed chat lines reached the table %1 ms apart: Enter "
+                                 "sends one per 800 ms")
+                      .arg(now - chatTimes_.back()));
+        chatTimes_.push_back(now);
+    }
     // After a way out no timer runs and the socket is closed: nothing reaches the server
     // until the lobby's connect request.
     if (out_ && connection > outConnections_)
@@ -171,6 +188,12 @@ void CrossingsRun::OnTableMoment(const QString &name)
         leaveConnection_ = table_->CurrentConnection();
         if (table_->Game().LeavesTaken() + plantedLeaves_ == 2)
             Fault(QStringLiteral("a second leave block (16) reached the server"));
+    } else if (name == QLatin1String("login-refused")) {
+        // A refused login ends the program at once; a refused reconnection after its box.
+        ExpectEnd(QStringLiteral("login refused"), QStringLiteral("the table refused the login"));
+    } else if (name == QLatin1String("reconnection-refused")) {
+        ExpectEnd(QStringLiteral("reconnection refused"),
+                  QStringLiteral("the table refused the reconnection"));
     } else if (name == QLatin1String("deal")) {
         crossingInHand_ = false;
     } else if (name == QLatin1String("result")) {

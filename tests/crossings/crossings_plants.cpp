@@ -16,10 +16,10 @@
 #include <QFile>
 #include <QIODevice>
 #include <QLatin1String>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -61,6 +61,12 @@ const std::vector<std::pair<QString, QString>> &PlantChecks()
         {QStringLiteral("second-box"), QStringLiteral("a second message box in one")},
         {QStringLiteral("reconnection-bound"), QStringLiteral("a reconnection has not ended")},
         {QStringLiteral("login-bound"), QStringLiteral("no login reached the server")},
+        {QStringLiteral("chat-rate"), QStringLiteral("two typed chat lines")},
+        {QStringLiteral("query"), QStringLiteral("the lobby's query (0x465) got no answer")},
+        {QStringLiteral("restore"), QStringLiteral("did not restore the lobby window")},
+        {QStringLiteral("minimise"), QStringLiteral("the lobby window was not minimised")},
+        {QStringLiteral("end-expected"), QStringLiteral("the client did not end within")},
+        {QStringLiteral("end-reason"), QStringLiteral("and the client ended with")},
         {QStringLiteral("table"), QStringLiteral("the table refused the client")},
         {QStringLiteral("sanitizer"), QStringLiteral("a sanitizer report")},
         {QStringLiteral("end"), QStringLiteral("the client ended without a designed end")},
@@ -213,6 +219,39 @@ void CrossingsRun::PlantAtOnce()
         CheckReconnectionEnds();
         std::tie(reconnecting_, reconnectingSince_) = saved;
     }
+    if (Planted(QStringLiteral("chat-rate"))) {
+        // Two typed lines at once on the link.
+        Planting(QStringLiteral("chat-rate"));
+        const auto saved = chatTimes_;
+        const QByteArray line = peers::MakeBlock(19, {{6, 1 << table_->Game().LocalSeat()}});
+        OnReceived(lastConnection_, line);
+        OnReceived(lastConnection_, line);
+        chatTimes_ = saved;
+    }
+    if (Planted(QStringLiteral("query"))) {
+        // A query posted longer ago than its answer's room, no answer counted since.
+        Planting(QStringLiteral("query"));
+        queryAt_ = 0; // judged once the answer's room has passed since the start
+        queryAnswersBefore_ = LobbyCount(false, 0x465) + LobbyCount(false, 0x400);
+    }
+    if (Planted(QStringLiteral("restore"))) {
+        // A way out of the client's own, and no restore of the lobby since.
+        Planting(QStringLiteral("restore"));
+        restoreDueAt_ = clock_.elapsed() - 1;
+        restoresBefore_ = LobbyCount(true, 0x112, 0xF120);
+    }
+    if (Planted(QStringLiteral("minimise"))) {
+        // The table window restored, and no minimise of the lobby since.
+        Planting(QStringLiteral("minimise"));
+        minimiseDueAt_ = clock_.elapsed() - 1;
+        minimisesBefore_ = LobbyCount(true, 0x112, 0xF020);
+    }
+    if (Planted(QStringLiteral("end-expected"))) {
+        // An end the table caused long ago, the client still running.
+        Planting(QStringLiteral("end-expected"));
+        ExpectEnd(QStringLiteral("planted"), QStringLiteral("a planted end"));
+        expectEndBy_ = clock_.elapsed() - 1;
+    }
     if (Planted(QStringLiteral("login-bound"))) {
         // A 0x16 longer ago than the login's bound, no login since and no 0x16 to the lobby.
         Planting(QStringLiteral("login-bound"));
@@ -243,7 +282,7 @@ void CrossingsRun::PlantFaults()
         game.HandsFinished() > 0 && game.CurrentPhase() == peers::TableGame::Phase::WaitingReady &&
         !game.LocalReady()) {
         Planting(QStringLiteral("ready-press"));
-        readyPressAt_ = clock_.elapsed() - kReadyRoomMs - 1;
+        readyPressAt_ = std::max<qint64>(0, clock_.elapsed() - kReadyRoomMs - 1);
         readyPressReconnections_ = table_->Reconnections();
     }
     // Last, once every other plant had its moment (and the leave's room has passed): a block
@@ -251,11 +290,20 @@ void CrossingsRun::PlantFaults()
     bool othersDone = true;
     for (const auto &[name, text] : PlantChecks())
         if (Planted(name) && name != QLatin1String("table") && name != QLatin1String("sanitizer") &&
-            name != QLatin1String("end"))
+            name != QLatin1String("end") && name != QLatin1String("end-reason"))
             othersDone = othersDone && result_.faults.join(QLatin1Char('\n')).contains(text);
     if (!othersDone || plantEnd_)
         return;
     plantEnd_ = true;
+    // The client's own player leaves: the client ends by design, and its end is judged.
+    Planting(QStringLiteral("(the client's own player leaves)"));
+    table_->Game().SendLocalLeft();
+    ExpectEnd(QStringLiteral("the local player left the table"),
+              QStringLiteral("the table reported that the client's own player left (21)"));
+    if (Planted(QStringLiteral("end-reason")))
+        Planting(QStringLiteral("end-reason"));
+    if (Planted(QStringLiteral("end")))
+        Planting(QStringLiteral("end"));
     if (Planted(QStringLiteral("table"))) {
         Planting(QStringLiteral("table"));
         table_->Inject(peers::MakeBlock(2, {{6, 1 << game.LocalSeat()}, {11, 9}}));
@@ -265,11 +313,6 @@ void CrossingsRun::PlantFaults()
         QFile f(dir_.filePath(QStringLiteral("asan.planted")));
         if (f.open(QIODevice::WriteOnly))
             f.write("ERROR: AddressSanitizer: planted\n");
-    }
-    if (Planted(QStringLiteral("end"))) {
-        Planting(QStringLiteral("end"));
-        if (QProcess *client = lobby_->Client())
-            client->kill();
     }
 }
 

@@ -51,6 +51,7 @@ peers::TableGame::Options CrossingsRun::TableOptions()
     peers::TableGame::Options o;
     o.seed = options_.seed * 31 + std::uint32_t(session_);
     o.localSeat = Pick(4);
+    o.seatChanges = true;
     o.reconnectTag = std::uint16_t(0x5a3c ^ (o.seed & 0xFFFF));
     ++session_;
     Step(QStringLiteral("table %1: seed %2, seat %3").arg(session_).arg(o.seed).arg(o.localSeat));
@@ -95,8 +96,15 @@ bool CrossingsRun::SetUp()
         return false;
     tracePath_ = dir_.filePath(QStringLiteral("trace.txt"));
     trace_ = std::make_unique<TraceWatch>(tracePath_);
+    // Most seeds play on the design's screen, some on the small one (everything scaled by
+    // 0.78125) and some on a larger one (the window framed).
+    if (options_.plant.isEmpty())
+        screen_ = std::array{
+            QStringLiteral("1024x768x24"), QStringLiteral("1024x768x24"),
+            QStringLiteral("1024x768x24"), QStringLiteral("1024x768x24"),
+            QStringLiteral("800x600x24"),  QStringLiteral("1280x1024x24")}[std::size_t(Pick(6))];
     if (options_.input && app_test::X11Session::MissingTool().isEmpty()) {
-        x11_ = std::make_unique<app_test::X11Session>(QStringLiteral("crossings"));
+        x11_ = std::make_unique<app_test::X11Session>(QStringLiteral("crossings"), screen_);
         if (!x11_->Start()) {
             result_.details = x11_->Failures().join(QLatin1Char('\n'));
             return false;
@@ -142,6 +150,7 @@ bool CrossingsRun::SetUp()
     } else {
         env.emplace_back(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
+    Step(QStringLiteral("the screen: %1").arg(screen_));
     Step(QStringLiteral("the lobby starts the client%1%2")
              .arg(proxy_       ? QStringLiteral(" through microsocks")
                   : testProxy_ ? QStringLiteral(" through the scripted proxy")

@@ -45,6 +45,12 @@ void CrossingsRun::Wait(int ms)
 void CrossingsRun::Post(std::uint32_t message)
 {
     Step(QStringLiteral("lobby posts 0x%1").arg(message, 0, 16));
+    if (message == kQuery && queryAt_ < 0) {
+        queryAt_ = clock_.elapsed();
+        queryAnswersBefore_ = LobbyCount(false, 0x465) + LobbyCount(false, 0x400);
+        queryBusyBefore_ = LobbyCount(false, 0x465);
+        queryOut_ = out_;
+    }
     if (message == kConnect) {
         // The next table: a fresh one at the next login. After a way out anything may reach
         // the server from now on; during one, once that way out is over. A connect refused
@@ -61,6 +67,12 @@ void CrossingsRun::Post(std::uint32_t message)
         connectRefused_ = false;
         awaitingLogin_ = true;
         awaitingLoginSince_ = clock_.elapsed();
+        // Now and then the next table refuses the login.
+        if (!calm_ && options_.plant.isEmpty() && Chance(3)) {
+            const int result = Chance(50) ? 0 : 2;
+            Step(QStringLiteral("the next table refuses the login (result %1)").arg(result));
+            table_->RefuseNextLogin(result);
+        }
     }
     if (!lobby_->PostToWindow(kTableCaption, message))
         Step(QStringLiteral("(no table window to post to)"));
@@ -176,7 +188,7 @@ void CrossingsRun::PlayAlong()
 
 void CrossingsRun::InputStep()
 {
-    static const std::array<std::pair<QPoint, const char *>, 8> kButtons{{
+    static const std::array<std::pair<QPoint, const char *>, 9> kButtons{{
         {app_test::kStartButton, "start"},
         {app_test::kPlayButton, "play"},
         {app_test::kHintButton, "hint"},
@@ -185,8 +197,9 @@ void CrossingsRun::InputStep()
         {app_test::kDeclineButton, "decline"},
         {kLastTrickButton, "last trick"},
         {app_test::kScoreBoardButton, "score board"},
+        {kHallOfFameButton, "hall of fame"},
     }};
-    switch (Pick(10)) {
+    switch (Pick(12)) {
     case 0:
     case 1: {
         const auto &b = kButtons[std::size_t(Pick(int(kButtons.size())))];
@@ -225,6 +238,10 @@ void CrossingsRun::InputStep()
         else
             ClickDialog();
         break;
+    case 10:
+    case 11:
+        ChatStep();
+        break;
     default:
         RestoreTable();
         break;
@@ -243,17 +260,17 @@ bool CrossingsRun::Press(QPoint at, const QString &control, int hoverPicture, co
     }
     const QString key = control + QLatin1Char('\t') + QString::number(hoverPicture);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        x11_->MoveTo(*origin + (attempt % 2 ? QPoint(760, 140) : QPoint(230, 140)));
+        x11_->MoveTo(*origin + At(attempt % 2 ? QPoint(760, 140) : QPoint(230, 140)));
         Wait(80);
         const int before = pictures_[key];
-        x11_->MoveTo(*origin + at);
+        x11_->MoveTo(*origin + At(at));
         QElapsedTimer t;
         t.start();
         while (pictures_[key] == before && t.elapsed() < 800 && !clientEnded_)
             Wait(30);
         if (pictures_[key] != before) {
             Step(QStringLiteral("left click: %1").arg(what));
-            x11_->Click(*origin + at, 1);
+            x11_->Click(*origin + At(at), 1);
             return true;
         }
     }
@@ -321,10 +338,23 @@ void CrossingsRun::LobbyStep()
             ClickTable(app_test::kPlayButton, 1, QStringLiteral("play"));
         break;
     default:
-        if (out_)
+        if (out_) {
             ConnectAgain();
-        else
+        } else if (what == 9 && seated_ && !Calm() && Chance(30)) {
+            // A 0x16 on a seated table: the client connects again with its login block as it
+            // stands.
+            Step(QStringLiteral("lobby posts 0x16 on a seated table"));
+            table_->NewTableAtNextLogin(TableOptions());
+            departed_ = false;
+            seated_ = false;
+            afterWayOut_ = false;
+            awaitingLogin_ = true;
+            awaitingLoginSince_ = clock_.elapsed();
+            if (!lobby_->PostToWindow(kTableCaption, kConnect))
+                Step(QStringLiteral("(no table window to post to)"));
+        } else {
             Post(kQuery);
+        }
         break;
     }
 }
@@ -387,7 +417,7 @@ void CrossingsRun::ServerStep()
         return;
     }
     const int seat = table_->Game().LocalSeat();
-    int pick = Pick(13);
+    int pick = Pick(16);
     // Until its first hand has ended, a calm table drops and falls silent or late briefly,
     // but sends no notice or departure.
     if (Calm() && pick >= 6 && pick <= 8)
@@ -451,6 +481,22 @@ void CrossingsRun::ServerStep()
         }
         break;
     }
+    case 13: {
+        const int other = (seat + 1 + Pick(3)) % 4;
+        Step(QStringLiteral("seat %1 says a line (19)").arg(other));
+        table_->Game().SendChatLine(other, QStringLiteral("快点出牌"));
+        break;
+    }
+    case 14: {
+        const int other = (seat + 1 + Pick(3)) % 4;
+        const int list = 1 + Pick(2);
+        Step(QStringLiteral("seat %1 says stock phrase 1 of list %2 (19)").arg(other).arg(list));
+        table_->Game().SendStockPhrase(other, list, 1, QStringLiteral("你好"));
+        break;
+    }
+    case 15:
+        EndingStep();
+        break;
     default:
         // Mostly nothing from the server: the hand goes on.
         Step(QStringLiteral("the hand goes on"));

@@ -117,7 +117,7 @@ void CrossingsRun::ReadyAmbush()
     if (!origin || readyPressAt_ >= 0)
         return;
     Step(QStringLiteral("the client played the last card: left click on start during its wait"));
-    x11_->Click(*origin + app_test::kStartButton, 1);
+    x11_->Click(*origin + At(app_test::kStartButton), 1);
     readyPressAt_ = clock_.elapsed();
     readyPressReconnections_ = table_->Reconnections();
 }
@@ -151,6 +151,7 @@ void CrossingsRun::CheckResult(const TraceLine &line)
 
 void CrossingsRun::OnTrace(const TraceLine &line)
 {
+    OnLobbyTrace(line);
     if (line.kind == QLatin1String("wayout")) {
         ++result_.wayOuts;
         outCause_ =
@@ -302,6 +303,7 @@ void CrossingsRun::Poll()
         }
         CheckHands();
         CheckProxySessions();
+        CheckLobby();
         if (readyPressAt_ >= 0) {
             const bool moved = out_ || !table_->LinkUp() || table_->Done() ||
                                table_->Reconnections() != readyPressReconnections_;
@@ -347,10 +349,15 @@ void CrossingsRun::CheckClient()
         return;
     ending_ = true;
     QProcess *p = lobby_->Client();
-    const bool crashed = p->exitStatus() != QProcess::NormalExit;
+    // (The plants "end" and "end-reason" corrupt what the check reads: the exit's status and
+    // the designed end's reason.)
+    const bool exited = p->exitStatus() == QProcess::NormalExit;
+    const bool crashed = !exited || Planted(QStringLiteral("end"));
     if (trace_)
         for (const TraceLine &l : trace_->NewLines())
             OnTrace(l);
+    if (Planted(QStringLiteral("end-reason")) && !designedEnd_.isEmpty())
+        designedEnd_ += QStringLiteral(" (planted)");
     if (crashed || designedEnd_.isEmpty())
         Fault(QStringLiteral("the client ended without a designed end (%1 %2): %3")
                   .arg(crashed ? QStringLiteral("signal") : QStringLiteral("exit"))
@@ -358,6 +365,11 @@ void CrossingsRun::CheckClient()
                   .arg(QString::fromLocal8Bit(lobby_->ClientOutput()).trimmed().right(300)));
     else
         Step(QStringLiteral("the client ended (%1, exit %2)").arg(designedEnd_).arg(p->exitCode()));
+    // What the table said ends the client the way the table's rules say.
+    if (expectEndBy_ >= 0 && exited && !designedEnd_.isEmpty() && designedEnd_ != expectEndReason_)
+        Fault(QStringLiteral("%1, and the client ended with \"%2\", not \"%3\"")
+                  .arg(expectEnd_, designedEnd_, expectEndReason_));
+    expectEndBy_ = -1;
 }
 
 void CrossingsRun::CheckSanitizers()

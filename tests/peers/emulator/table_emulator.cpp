@@ -156,6 +156,24 @@ void TableEmulator::Handle(const QByteArray &block)
     const bool freshLogin = (instruction == 18 && seated_) || (freshTable_ && instruction == 28);
     if (freshLogin || (freshTable_ && instruction == 18))
         FreshTable();
+    if (instruction == 18 && refuseLogin_ >= 0) {
+        Log(QStringLiteral("the login refused"));
+        linkUp_ = true;
+        Write(LoginReply(options_.turnSeconds, {}, refuseLogin_, game_.ReconnectTag()));
+        refuseLogin_ = -1;
+        if (onMoment)
+            onMoment(QStringLiteral("login-refused"));
+        return;
+    }
+    if (instruction == 28 && !freshLogin && refuseReconnection_) {
+        Log(QStringLiteral("the reconnection refused"));
+        refuseReconnection_ = false;
+        linkUp_ = true;
+        Write(ReconnectReply(0));
+        if (onMoment)
+            onMoment(QStringLiteral("reconnection-refused"));
+        return;
+    }
     if (instruction == 18 || (instruction == 28 && freshLogin)) {
         Log(instruction == 18 ? QStringLiteral("login")
                               : QStringLiteral("a reconnect block in place of the login"));

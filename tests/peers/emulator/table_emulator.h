@@ -96,6 +96,10 @@ public:
     // Each block of the client is handled this many milliseconds after it arrived.
     void SetLateMs(int ms) { lateMs_ = ms; }
     bool LinkUp() const { return linkUp_; }
+    // The next login is refused with this result (0 or 3: verification failed, 2: the game
+    // failed to start), the next reconnection refused: the client ends.
+    void RefuseNextLogin(int result) { refuseLogin_ = result; }
+    void RefuseNextReconnection() { refuseReconnection_ = true; }
     // Handles a block as if the client had sent it now (a check of the driver's checks).
     void Inject(const QByteArray &block) { Handle(block); }
     int CurrentConnection() const { return connections_; }
@@ -175,6 +179,8 @@ private:
     void WireGame();
     void FreshTable();
     int lastTag_ = -1;
+    int refuseLogin_ = -1;
+    bool refuseReconnection_ = false;
 };
 
 } // namespace peers

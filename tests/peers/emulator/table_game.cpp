@@ -98,7 +98,8 @@ QString HandSummary::Text(const std::array<SeatProfile, kSeats> &seats) const
         .arg(scoreText.join(QLatin1Char(',')));
 }
 
-TableGame::TableGame(const Options &options) : options_(options), random_(options.seed)
+TableGame::TableGame(const Options &options)
+    : options_(options), random_(options.seed), screenRandom_(options.seed ^ 0x5eedu)
 {
     static const char *const kNames[] = {"张三", "李四", "王五", "赵六"};
     static const char *const kAvatars[] = {"m3", "w5", "m10", "w2"};
@@ -459,6 +460,10 @@ void TableGame::EndHand()
     }
     QByteArray screen = Block(16);
     PutByte(screen, 15, 0);
+    if (options_.seatChanges) {
+        PutByte(screen, 11, screenRandom_() % 3 == 0 ? 1 : 0);
+        PutByte(screen, 13, screenRandom_() % 4 == 0 ? 1 : 0);
+    }
     Send(screen);
     ++handsFinished_;
     phase_ = Phase::WaitingReady;
@@ -583,6 +588,37 @@ void TableGame::SendShortage(int seat)
         phase_ = Phase::Over;
     else
         seats_[static_cast<std::size_t>(seat)].coins += 50000;
+}
+
+void TableGame::SendPlayersLeft(int gone)
+{
+    QByteArray b = Block(16);
+    PutByte(b, kSeatByte, 15 & ~gone);
+    PutByte(b, 15, 1);
+    Send(b);
+    Log(QStringLiteral("players left: seats of mask %1").arg(gone));
+    phase_ = Phase::Over;
+    turn_ = -1;
+}
+
+void TableGame::SendLocalLeft()
+{
+    QByteArray b = Block(21);
+    PutField(b, 16, 31, seats_[static_cast<std::size_t>(options_.localSeat)].account);
+    Send(b);
+    Log(QStringLiteral("the client's own player left"));
+    phase_ = Phase::Over;
+    turn_ = -1;
+}
+
+void TableGame::SendChatLine(int seat, const QString &text)
+{
+    QByteArray b = Block(19);
+    PutByte(b, kSeatByte, Bit(seat));
+    const QString line =
+        seats_[static_cast<std::size_t>(seat)].nickname + QStringLiteral("说道： ") + text;
+    PutField(b, 16, 215, ToGbkBytes(line));
+    Send(b);
 }
 
 void TableGame::SendNotice(const QString &text)

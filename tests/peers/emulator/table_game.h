@@ -62,6 +62,9 @@ public:
         int localSeat = 0; // seat index 0..3 of the client
         int stake = 100;
         std::uint16_t reconnectTag = 0x5a3c;
+        // The new-game screen after a result announces a seat change (byte 11) or shows its
+        // display at once (byte 13), each now and then.
+        bool seatChanges = false;
     };
 
     explicit TableGame(const Options &options);
@@ -92,6 +95,14 @@ public:
     // its coins up), the client's own ends the table for it.
     void SendDeparture(int seat);
     void SendShortage(int seat);
+    // Instruction 16's report that players left (byte 15 = 1): the seats of gone are missing
+    // from the mask. It ends the table for the client; with the client's own seat the highest
+    // missing, the client ends.
+    void SendPlayersLeft(int gone);
+    // The report that the client's own player left (21 naming its account): the client ends.
+    void SendLocalLeft();
+    // A typed line of a seat to the table (19).
+    void SendChatLine(int seat, const QString &text);
     // A computer player takes a seat left empty by a departure (20, then its ready in turn).
     void SeatNewcomer(int seat);
     bool Present(int seat) const { return present_[static_cast<std::size_t>(seat)]; }
@@ -155,6 +166,7 @@ private:
     std::array<bool, kSeats> ready_{};
     std::array<bool, kSeats> present_{};
     bool readyDue_ = false; // the client's seat was made ready without its block
+    std::mt19937 screenRandom_;
     int leaves_ = 0;
     int newcomers_ = 0;
     std::array<std::vector<CardValue>, kSeats> hands_;
