@@ -7,7 +7,6 @@
 // The animations wait with the message loop running, so the table may be left meanwhile (the
 // leave and a departure end the game, g_bInGame); the handler then stops where it woke.
 #include "game/connection/handler_guard.h"
-#include "game/game_operations.h"
 #include "game/hand_end.h"
 #include "game/handlers/seat_panels.h"
 #include "game/instruction_handlers.h"
@@ -286,9 +285,6 @@ void HandleVexar(InstructionBlock &msg)
         !vexar::SlideBottomCards(*form, p, wait))
         return;
 
-    // The re-sort moves the values between the slots and leaves the pictures in place: a card
-    // raised before it would then stand for another one.
-    LowerRaisedHandCards();
     if (p != 0)
         SortAndShowHand(0, g_Seats[0].CardCount);
     else
