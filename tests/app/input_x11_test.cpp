@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -207,6 +208,54 @@ TEST_F(InputX11Test, AHandPlayedWithClicksRaisingPlayingPassingAndAHint)
     EXPECT_EQ(int(std::uint8_t(single[17])), 1);
     EXPECT_EQ(int(std::uint8_t(single[18])), 1) << "a single";
     x11.Screenshot(QStringLiteral("15_hint_played"));
+}
+
+// The right click on the table that plays the last card: the server's report and the four
+// results arrive while the play waits after the last card, and the score board they show stays
+// shown, in front of the table, once the click's handler has returned.
+TEST_F(InputX11Test, TheRightClickThatPlaysTheLastCardLeavesTheScoreBoardInFront)
+{
+    Seat();
+    ASSERT_TRUE(x11.Click(OnTable(kStartButton)));
+    ASSERT_TRUE(server.WaitForInstruction(16, 5000));
+
+    // 3 to A, one of each: the whole hand is one straight. Seat 8 is the Vexar; twos are wild
+    // and nobody holds one.
+    std::vector<std::uint32_t> hand;
+    for (int rank = 3; rank <= 14; ++rank)
+        hand.push_back(CardValue(int(hand.size()), rank, 1 << (rank % 4)));
+    ASSERT_TRUE(server.Send(Cards(peers::MakeBlock(1, {{6, kLocalSeat}, {8, 12}}), 16, hand)));
+    ASSERT_TRUE(server.Send(peers::MakeBlock(3, {{6, 8}, {14, 1}, {15, 15}})));
+    ASSERT_TRUE(server.Send(Report(8, kLocalSeat, 0, 1)));
+    peers::RunEventsFor(3000); // the deal's flights and the indicator card
+
+    QByteArray answer = Report(kLocalSeat, 2, 2, 0, 3, hand);
+    for (const int seat : {kLocalSeat, 8, 1, 2})
+        answer += peers::SeatResult({.seatBit = seat, .won = seat != 8, .finalScore = 100});
+    server.SendOnInstruction(7, answer);
+
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(x11.Click(OnTable(HandCard(i))));
+    peers::RunEventsFor(300);
+    x11.Screenshot(QStringLiteral("20_whole_hand_raised"));
+    ASSERT_TRUE(x11.Click(OnTable(kBareTable), 3));
+    ASSERT_TRUE(server.WaitForInstruction(7, 5000)) << Dump().toStdString();
+    const QByteArray play = server.ReceivedWith(7).back().bytes;
+    ASSERT_EQ(int(std::uint8_t(play[17])), 12) << "the whole hand";
+    ASSERT_EQ(int(std::uint8_t(play[18])), 3) << "a straight";
+    ASSERT_TRUE(x11.WaitForWindow(QStringLiteral("战绩板"), true)) << Dump().toStdString();
+
+    // The play's wait ends two seconds after the last card: the board is still up after it.
+    peers::RunEventsFor(3000);
+    x11.Screenshot(QStringLiteral("21_score_board_after_the_last_card"));
+    const qulonglong board = x11.Window(QStringLiteral("战绩板"));
+    ASSERT_NE(board, 0u) << "the click's handler hid the score board of its own play";
+    const std::vector<qulonglong> stacking = x11.Stacking();
+    const auto boardAt = std::find(stacking.begin(), stacking.end(), board);
+    const auto tableAt = std::find(stacking.begin(), stacking.end(), table);
+    ASSERT_NE(boardAt, stacking.end());
+    ASSERT_NE(tableAt, stacking.end());
+    EXPECT_GT(boardAt, tableAt) << "the score board lies behind the table";
 }
 
 } // namespace
