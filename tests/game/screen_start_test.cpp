@@ -114,6 +114,22 @@ TEST(ScreenStart, TheWindowOpensOnThePrimaryScreen)
     EXPECT_EQ(settings[1].toInt(), int(768 - settings[3].toInt() * 1.35));
 }
 
+// A small primary screen right of a larger one and lower than its top: the local player's card,
+// whose top the small table gives in the table window's measures, lies on the primary screen
+// at the table's left and 0.3 of its height down.
+TEST(ScreenStart, TheLocalPlayersCardOnASmallPrimaryScreenLiesOnIt)
+{
+    const QMap<QString, QString> report =
+        RunProbeOn(QStringLiteral("screen_two_small.json"), QStringLiteral("一号桌"));
+    EXPECT_EQ(report.value(QStringLiteral("window")).toStdString(), "1024 100 800 600");
+    EXPECT_EQ(report.value(QStringLiteral("scale")).toStdString(), "0.78125 0.78125");
+    const QStringList card = report.value(QStringLiteral("card")).split(u' ');
+    ASSERT_EQ(card.size(), 4) << report.value(QStringLiteral("card")).toStdString();
+    EXPECT_EQ(card[0].toInt(), 1024);
+    EXPECT_EQ(card[1].toInt(), 100 + int(600 * 0.3));
+    EXPECT_LE(card[1].toInt() + card[3].toInt(), 100 + 600) << "inside the primary screen";
+}
+
 TEST(ScreenStart, LongTableTextIsTwoPointsSmaller)
 {
     const QString ten = QStringLiteral("第一张桌子的名字很长");
