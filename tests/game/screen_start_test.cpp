@@ -70,7 +70,20 @@ TEST_P(ScreenStartTest, WindowSurfaceBarsAndScale)
     EXPECT_EQ(report.value(QStringLiteral("dinglan")), c.dinglan);
     EXPECT_EQ(report.value(QStringLiteral("dilan")), c.dilan);
     EXPECT_EQ(report.value(QStringLiteral("scale")), c.scale);
-    EXPECT_EQ(report.value(QStringLiteral("sysmsg")) == QLatin1String("8 8"), c.smallFonts);
+    // The message lines: 8 points on a small screen, or as much smaller as keeps the font's
+    // height inside the row; the design's lines likewise, from 9.
+    const QStringList sizes = report.value(QStringLiteral("sysmsg")).split(u' ');
+    ASSERT_EQ(sizes.size(), 2);
+    for (const QString &size : sizes) {
+        EXPECT_LE(size.toDouble(), c.smallFonts ? 8 : 9) << size.toStdString();
+        EXPECT_GT(size.toDouble(), c.smallFonts ? 6 : 8) << size.toStdString();
+    }
+    const QStringList rows = report.value(QStringLiteral("sysmsgrows")).split(u' ');
+    ASSERT_EQ(rows.size(), 4);
+    for (int i = 0; i < 4; i += 2) {
+        EXPECT_EQ(rows[i].toInt(), c.smallFonts ? 12 : 13);
+        EXPECT_LE(rows[i + 1].toInt(), rows[i].toInt()) << "the font's height fits the row";
+    }
     EXPECT_EQ(report.value(QStringLiteral("caption")), QStringLiteral("Probe"));
     EXPECT_EQ(report.value(QStringLiteral("visible")), QStringLiteral("1"));
     // A short table text keeps the design's 12 points, or 10 on a small screen.

@@ -14,6 +14,8 @@
 #include "table/table_input.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QListWidget>
 #include <QRect>
 #include <QString>
 #include <QTextStream>
@@ -55,6 +57,11 @@ int main(int argc, char **argv)
         << "\n";
     out << "sysmsg " << form.Sysmsg[0]->font().pointSizeF() << " "
         << form.Sysmsg[1]->font().pointSizeF() << "\n";
+    // Each message list's row and its font's height.
+    out << "sysmsgrows";
+    for (const QListWidget *lines : form.Sysmsg)
+        out << " " << lines->height() << " " << QFontMetrics(lines->font()).height();
+    out << "\n";
     out << "caption " << form.windowTitle() << "\n";
     out << "visible " << form.isVisible() << "\n";
     // A window placed from the table's: the illegal-play notice, centred over it.
