@@ -238,12 +238,15 @@ private:
     int queryAnswersBefore_ = 0;
     int queryBusyBefore_ = 0;
     bool queryOut_ = false;
-    qint64 lobbyRequestAt_ = -1; // the client took the lobby's 0x400 or 0x303
-    qint64 restoreDueAt_ = -1;   // a way out of the client's own: the lobby is to be restored
+    qint64 lobbyRequestAt_ = -1;     // the client took the lobby's 0x400 or 0x303
+    qint64 leavePostedAt_ = -100000; // the run posted the lobby's 0x400 or 0x303
+    qint64 restoreDueAt_ = -1;       // a way out of the client's own: the lobby is to be restored
     int restoresBefore_ = 0;
     qint64 minimiseDueAt_ = -1; // the table window was restored: the lobby is to be minimised
     int minimisesBefore_ = 0;
     bool tableMinimised_ = false;
+    int restoresSeen_ = 0; // the lobby's restores and minimises at the end of the last look
+    int minimisesSeen_ = 0;
     qint64 expectEndBy_ = -1; // the table said what ends the client
     QString expectEnd_, expectEndReason_;
     bool plantEnd_ = false;  // the last plants: the table's refusal, the end

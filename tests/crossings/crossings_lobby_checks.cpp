@@ -45,9 +45,11 @@ void CrossingsRun::OnLobbyTrace(const TraceLine &line)
             tableMinimised_ = true;
         } else if (line.fields.value(0) == QLatin1String("normal") && tableMinimised_) {
             tableMinimised_ = false;
+            // The lobby takes the client's messages while the run waits: what it counted by
+            // the end of the last look came before this line.
             if (minimiseDueAt_ < 0) {
                 minimiseDueAt_ = now + kLobbyRoomMs;
-                minimisesBefore_ = LobbyCount(true, kSysCommand, kScMinimize);
+                minimisesBefore_ = minimisesSeen_;
             }
         }
     } else if (line.kind == QLatin1String("wayout")) {
@@ -56,7 +58,7 @@ void CrossingsRun::OnLobbyTrace(const TraceLine &line)
         lobbyRequestAt_ = -1;
         if (!lobbys && restoreDueAt_ < 0) {
             restoreDueAt_ = now + kLobbyRoomMs;
-            restoresBefore_ = LobbyCount(true, kSysCommand, kScRestore);
+            restoresBefore_ = restoresSeen_;
         }
     }
 }
@@ -101,6 +103,8 @@ void CrossingsRun::CheckLobby()
                   .arg(kEndRoomMs / 1000));
         expectEndBy_ = -1;
     }
+    restoresSeen_ = LobbyCount(true, kSysCommand, kScRestore);
+    minimisesSeen_ = LobbyCount(true, kSysCommand, kScMinimize);
 }
 
 } // namespace crossings

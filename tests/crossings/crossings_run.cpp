@@ -228,7 +228,7 @@ RunResult CrossingsRun::Go()
     // The seed's density: most seeds are calm, and play their first hand to its result with
     // crossings inside it before anything may end the table; the rest are busy or a storm.
     const int density = Pick(20);
-    calm_ = density < 12;
+    calm_ = density < 13;
     busyPercent_ = calm_ ? 12 : density < 17 ? 30 : 60;
     if (!options_.plant.isEmpty()) {
         awayStyle_ = true;
@@ -246,7 +246,8 @@ RunResult CrossingsRun::Go()
                     !(proxyGone_ && out_) && clock_.elapsed() < options_.maxSeconds * 1000LL;
          ++i) {
         TakeStep();
-        Wait(Chance(30) ? Between(0, 150) : Between(200, 2500));
+        // A calm seed's player answers the table sooner.
+        Wait(Chance(30) ? Between(0, 150) : Between(200, Calm() ? 1200 : 2500));
     }
     if (!clientEnded_)
         Settle();

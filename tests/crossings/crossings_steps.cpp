@@ -45,6 +45,9 @@ void CrossingsRun::Wait(int ms)
 void CrossingsRun::Post(std::uint32_t message)
 {
     Step(QStringLiteral("lobby posts 0x%1").arg(message, 0, 16));
+    // A leave or close request may still be clearing the table for seconds.
+    if (message == kLeave || message == kClose)
+        leavePostedAt_ = clock_.elapsed();
     if (message == kQuery && queryAt_ < 0) {
         queryAt_ = clock_.elapsed();
         queryAnswersBefore_ = LobbyCount(false, 0x465) + LobbyCount(false, 0x400);
@@ -340,11 +343,13 @@ void CrossingsRun::LobbyStep()
     default:
         if (out_) {
             ConnectAgain();
-        } else if (what == 9 && seated_ && !Calm() && Chance(30)) {
+        } else if (what == 9 && seated_ && !Calm() && Chance(30) &&
+                   clock_.elapsed() - leavePostedAt_ > 5000) {
             // A 0x16 on a seated table: the client connects again with its login block as it
-            // stands.
+            // stands. A login is seated at a fresh table; a reconnect block (the client tried
+            // a reconnection at this table) resumes this table at the seat it held.
             Step(QStringLiteral("lobby posts 0x16 on a seated table"));
-            table_->NewTableAtNextLogin(TableOptions());
+            table_->NewTableAtNextLogin(TableOptions(), true);
             departed_ = false;
             seated_ = false;
             afterWayOut_ = false;

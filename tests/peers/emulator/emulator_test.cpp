@@ -455,6 +455,48 @@ TEST(EmulatorLoopback, ALoginOnANewConnectionSeatsThePlayerAfresh)
         << emulator.Errors().join(QLatin1Char('\n')).toStdString();
 }
 
+TEST(EmulatorLoopback, AReconnectBlockAtTheLobbysConnectResumesTheSeatedTable)
+{
+    TableEmulator::Options o;
+    o.game.seed = 5;
+    o.game.localSeat = 2;
+    o.delayMs = 0;
+    o.autoStart = true;
+    TableEmulator emulator(o);
+    QStringList lines;
+    emulator.SetLog([&](const QString &l) { lines << l; });
+    ASSERT_TRUE(emulator.Listen());
+    LoopbackClient client;
+    QByteArray login = MakeBlock(18);
+    client.Connect(emulator.Port(), login);
+    const auto pump =
+        QObject::connect(&client.socket, &QTcpSocket::readyRead, [&] { client.Pump(); });
+    ASSERT_TRUE(WaitUntil([&] { return client.seat.Count(1) == 1; }, 10000));
+    QObject::disconnect(pump);
+
+    // The lobby asks the seated client to connect again; it comes back with its reconnect
+    // block, so it resumes the seat it held rather than the seat a fresh table would give.
+    TableGame::Options other = o.game;
+    other.seed = 6;
+    other.localSeat = 0;
+    emulator.NewTableAtNextLogin(other, true);
+    QByteArray again = login;
+    PutByte(again, 3, 28);
+    PutByte(again, 260, client.seat.Tag() & 0xFF);
+    PutByte(again, 261, client.seat.Tag() >> 8);
+    PutLe32(again, 268, client.seat.ThreadNo());
+    client.socket.abort();
+    client.inbox.clear();
+    client.Connect(emulator.Port(), again);
+    ASSERT_TRUE(WaitUntil([&] { return client.socket.bytesAvailable() >= kBlockSize; }, 10000))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(InstructionOf(client.socket.read(kBlockSize)), 29);
+    EXPECT_EQ(emulator.Reconnections(), 1);
+    EXPECT_EQ(emulator.Game().LocalSeat(), 2);
+    EXPECT_TRUE(emulator.Errors().isEmpty())
+        << emulator.Errors().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(EmulatorLoopback, FaultSwitchesSendWhatTheyName)
 {
     struct Case

@@ -48,9 +48,10 @@ void TableEmulator::WireGame()
     game_.onHandEnd = [this](const HandSummary &s) { OnHandEnd(s); };
 }
 
-void TableEmulator::NewTableAtNextLogin(const TableGame::Options &game)
+void TableEmulator::NewTableAtNextLogin(const TableGame::Options &game, bool reconnectKeeps)
 {
     freshTable_ = true;
+    reconnectKeeps_ = reconnectKeeps;
     freshOptions_ = game;
 }
 
@@ -138,7 +139,7 @@ void TableEmulator::FreshTable()
         options_.game = freshOptions_;
     else
         options_.game.seed = options_.game.seed * 31 + 17;
-    freshTable_ = false;
+    freshTable_ = reconnectKeeps_ = false;
     game_ = TableGame(options_.game);
     WireGame();
     held_.clear();
@@ -153,6 +154,8 @@ void TableEmulator::Handle(const QByteArray &block)
     // place of the login at the lobby's next table (the client kept its old table's identity)
     // is answered with the reconnection reply and seated there all the same, as a table server
     // does; the driver judges it.
+    if (freshTable_ && reconnectKeeps_ && instruction == 28)
+        freshTable_ = false;
     const bool freshLogin = (instruction == 18 && seated_) || (freshTable_ && instruction == 28);
     if (freshLogin || (freshTable_ && instruction == 18))
         FreshTable();

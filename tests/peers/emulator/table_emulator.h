@@ -105,8 +105,10 @@ public:
     int CurrentConnection() const { return connections_; }
     // Every login (18) after the first opens a fresh table and seats the client afresh: with
     // these options when given (the lobby sent the client to a table again after it left),
-    // else with the last ones and another seed. The table played so far ends there.
-    void NewTableAtNextLogin(const TableGame::Options &game);
+    // else with the last ones and another seed. The table played so far ends there. With
+    // reconnectKeeps, a reconnect block instead resumes the table played so far (the lobby
+    // asked a seated client to connect again: a server reseats its identity where it sat).
+    void NewTableAtNextLogin(const TableGame::Options &game, bool reconnectKeeps = false);
     // What the table's account was when the block with a tag was written (stepTags): the
     // client's hand (sorted) and, for a result, the hand's multiplier and bombs (sorted).
     struct Written
@@ -175,6 +177,7 @@ private:
     int nextTag_ = 0;
     std::map<int, Written> written_;
     bool freshTable_ = false;
+    bool reconnectKeeps_ = false;
     TableGame::Options freshOptions_;
     void WireGame();
     void FreshTable();
