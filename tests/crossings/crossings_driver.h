@@ -90,7 +90,8 @@ private:
     // --- Set-up ---
     bool SetUp();
     bool NewTable();
-    peers::TableGame::Options TableOptions();
+    // The next table's options; the local seat is drawn unless given.
+    peers::TableGame::Options TableOptions(int seat = -1);
     QString Line() const;
 
     // --- Steps ---

@@ -46,11 +46,13 @@ QString CrossingsRun::Line() const
     return fields.join(QLatin1Char('$')) + QLatin1Char('$');
 }
 
-peers::TableGame::Options CrossingsRun::TableOptions()
+peers::TableGame::Options CrossingsRun::TableOptions(int seat)
 {
     peers::TableGame::Options o;
     o.seed = options_.seed * 31 + std::uint32_t(session_);
     o.localSeat = Pick(4);
+    if (seat >= 0)
+        o.localSeat = seat;
     o.seatChanges = true;
     o.reconnectTag = std::uint16_t(0x5a3c ^ (o.seed & 0xFFFF));
     ++session_;

@@ -346,10 +346,11 @@ void CrossingsRun::LobbyStep()
         } else if (what == 9 && seated_ && !Calm() && Chance(30) &&
                    clock_.elapsed() - leavePostedAt_ > 5000) {
             // A 0x16 on a seated table: the client connects again with its login block as it
-            // stands. A login is seated at a fresh table; a reconnect block (the client tried
-            // a reconnection at this table) resumes this table at the seat it held.
+            // stands. It keeps its seat until it leaves the table, so the server seats a login
+            // at a fresh game in the same seat, and a reconnect block (the client tried a
+            // reconnection at this table) resumes the game it left.
             Step(QStringLiteral("lobby posts 0x16 on a seated table"));
-            table_->NewTableAtNextLogin(TableOptions(), true);
+            table_->NewTableAtNextLogin(TableOptions(table_->Game().LocalSeat()), true);
             departed_ = false;
             seated_ = false;
             afterWayOut_ = false;
