@@ -362,7 +362,7 @@ TEST_F(Proxy, AWayOutDuringTheHandshakeLeavesNothingBehind)
         EXPECT_FALSE(g_bLoginPending);
         ASSERT_TRUE(
             peers::WaitUntil([&] { return proxy_.Sessions()[session]->clientClosed; }, 3000));
-        peers::RunEventsFor(300); // the reply watch looks every 50 ms
+        peers::RunEventsFor(300); // a look at the handshake still queued runs meanwhile
         EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(proxy_.Sessions()[session]->beforeTunnel, handshake)
             << "the leave block went into the handshake";

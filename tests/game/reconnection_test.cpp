@@ -550,7 +550,7 @@ TEST_F(ProxyReconnection, AWayOutDuringAnAttemptsHandshakeEndsBoth)
     EXPECT_EQ(g_nProxyStep, 0);
     EXPECT_FALSE(g_bLoginPending);
     ASSERT_TRUE(SessionClosed(1));
-    peers::RunEventsFor(300); // the reply watch would have judged the closed socket
+    peers::RunEventsFor(300); // a look at the handshake still queued runs meanwhile
     EXPECT_TRUE(boxes_.isEmpty());
     EXPECT_EQ(SysLinesWith(kProxyConnectFailed), 0);
     EXPECT_FALSE(g_TimerOn[kSlotLinkWatch]);
