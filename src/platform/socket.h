@@ -25,7 +25,9 @@
 //
 // The signal StateChanged() tells whoever drives a connection step by step (the SOCKS5
 // handshake) to look at State() again: the connection was made, could not be made, or ended
-// (after the close event's handler). Never for a Connect() or Close() of our own.
+// (after the close event's handler). Never for a Close() of our own; a connection refused at
+// once may say so from inside Connect(), so a receiver that writes, connects or closes takes the
+// signal queued.
 #include "platform/socket_port.h"
 
 #include <QByteArray>
