@@ -1,6 +1,5 @@
 // The table window's procedure: the lobby's requests to the table. The close, leave and connect
 // requests change the table, so while a handler waits they run after it.
-#include "game/connection/handler_guard.h"
 #include "game/connection/leave_guard.h"
 #include "game/connection/leave_table.h"
 #include "game/connection/proxy_handshake.h"
@@ -87,15 +86,13 @@ void ConnectRequest()
         g_TimerOn[kSlotLogin] = true;
         g_TimerTicks[kSlotLogin] = 0;
         break;
-    case kProxyTypeSocks5: {
+    case kProxyTypeSocks5:
+        // Returns at once: a request held behind a way out may run inside the scheduler's tick,
+        // which no handshake may hold. A way out during the handshake latches the start button
+        // again.
         g_TimerOn[kSlotLogin] = false;
-        const TableWatch watch;
-        ConnectViaProxy(sock); // waits for the proxy with the message loop running
-        // A way out during the wait has latched the start button for the next connection.
-        if (watch.Left())
-            return;
+        ConnectViaProxy(sock);
         break;
-    }
     default:
         break;
     }

@@ -220,7 +220,8 @@ void MainForm::Form_Load()
         g_TimerTicks[kSlotLogin] = 0;
     } else if (g_nProxyType == kProxyTypeSocks5) {
         g_TimerOn[kSlotLogin] = false;
-        ConnectViaProxy(*Winsock1); // waits with the message loop running
+        ConnectViaProxy(*Winsock1);
+        WaitForProxyConnection(); // with the message loop running; no tick runs yet
         if (!self)
             return;
     }
