@@ -15,9 +15,10 @@
 void EndConnectionOnLeave()
 {
     EndReconnectionOnLeave();
-    // The thread number names the game of the table left: a reconnection at the lobby's next
-    // table carries none until that table names its own.
-    g_nThreadNo = 0;
+    // One identity per table: the lobby's next table is logged in to with 18 and answered with
+    // the login reply (keep-alive, page, reconnection allowed), never with the tag and thread
+    // number of the table left.
+    RestoreLoginBlock();
     // The claim countdown is counted outside the slots: left on, it would resume at the next
     // connection and answer a claim turn of a table the player has left.
     g_bBidding = false;

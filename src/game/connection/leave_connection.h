@@ -3,8 +3,9 @@
 // running for the table (a reconnection, a SOCKS5 handshake, a countdown, the seat-change
 // display) ends, so that nothing reaches the server or the player after the table is left.
 
-// Called by the table clean-up: ends the reconnection and the handshake, stops the claim
-// countdown and hides the clock, and ends the seat-change display.
+// Called by the table clean-up and the leave block: ends the reconnection and the handshake,
+// turns the login block back into start-up's (forgetting the table's tag and thread number),
+// stops the claim countdown and hides the clock, and ends the seat-change display.
 void EndConnectionOnLeave();
 
 // Stops the scheduler and the keep-alive, disarms the timer slots, ends a handshake and closes
