@@ -2,15 +2,11 @@
 
 #include "game/connection/proxy_handshake.h"
 #include "game/connection/reconnection.h"
-#include "game/connection/tick_sleep.h"
 #include "game/seats/seat_change_display.h"
 #include "platform/socket.h"
 #include "protocol/login_block.h"
-#include "protocol/timer_slots.h"
 #include "state/data.h"
 #include "table/main_form.h"
-
-#include <cstddef>
 
 void EndConnectionOnLeave()
 {
@@ -29,18 +25,4 @@ void EndConnectionOnLeave()
         form->Number->hide();
     }
     EndSeatChangeDisplay();
-}
-
-void StopTableConnection()
-{
-    for (std::size_t k = 0; k < g_TimerOn.size(); ++k)
-        g_TimerOn[k] = false;
-    g_bLoginPending = false;
-    MainForm *form = g_MainForm;
-    if (!form)
-        return;
-    StopSchedulerTick(*form);
-    form->TimerKeepAlive->stop();
-    EndProxyHandshake(*form->Winsock1);
-    form->Winsock1->Close();
 }
