@@ -23,11 +23,6 @@ enum PlayRequest : int {
 void PlaySelectedCards(int source);
 // Unloads the reading selection dialog when it is loaded.
 void UnloadSelectDialog();
-// Ends the local play turn when the hand ends under it (a departure, a table that has ended):
-// the play countdown stops with its clock, the play, hint and pass buttons go, the raised cards
-// go back to the hand line, the reading chooser and the illegal-play notice close and the table
-// window takes input again. Nothing is sent.
-void EndLocalTurn(MainForm &form);
 // The away key on the table surface (F1 without shift): away mode starts, the dialogs close and
 // both windows are minimised.
 void PressAwayKeyOnTable();

@@ -1,9 +1,10 @@
 // The table input end to end: the real program on a private X server (Xvfb with a window
 // manager), driven only by real mouse clicks and key presses (xdotool) at the places the table's
-// layout gives, against the scripted table server. Screenshots of each step are kept in the
-// build folder.
+// layout gives, against the scripted table server, on the design's screen and on a small one.
+// Screenshots of each step are kept in the build folder.
 #include "client_run.h"
 #include "client_texts.h"
+#include "table_server.h"
 #include "x11_app_test.h"
 
 #include "blocks.h"
@@ -16,8 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace app_test {
@@ -207,6 +211,107 @@ TEST_F(InputX11Test, AHandPlayedWithClicksRaisingPlayingPassingAndAHint)
     EXPECT_EQ(int(std::uint8_t(single[17])), 1);
     EXPECT_EQ(int(std::uint8_t(single[18])), 1) << "a single";
     x11.Screenshot(QStringLiteral("15_hint_played"));
+}
+
+// The right click on the table that plays the last card: the server's report and the four
+// results arrive while the play waits after the last card, and the score board they show stays
+// shown, in front of the table, once the click's handler has returned.
+TEST_F(InputX11Test, TheRightClickThatPlaysTheLastCardLeavesTheScoreBoardInFront)
+{
+    Seat();
+    ASSERT_TRUE(x11.Click(OnTable(kStartButton)));
+    ASSERT_TRUE(server.WaitForInstruction(16, 5000));
+
+    // 3 to A, one of each: the whole hand is one straight. Seat 8 is the Vexar; twos are wild
+    // and nobody holds one.
+    std::vector<std::uint32_t> hand;
+    for (int rank = 3; rank <= 14; ++rank)
+        hand.push_back(CardValue(int(hand.size()), rank, 1 << (rank % 4)));
+    ASSERT_TRUE(server.Send(Cards(peers::MakeBlock(1, {{6, kLocalSeat}, {8, 12}}), 16, hand)));
+    ASSERT_TRUE(server.Send(peers::MakeBlock(3, {{6, 8}, {14, 1}, {15, 15}})));
+    ASSERT_TRUE(server.Send(Report(8, kLocalSeat, 0, 1)));
+    peers::RunEventsFor(3000); // the deal's flights and the indicator card
+
+    QByteArray answer = Report(kLocalSeat, 2, 2, 0, 3, hand);
+    for (const int seat : {kLocalSeat, 8, 1, 2})
+        answer += peers::SeatResult({.seatBit = seat, .won = seat != 8, .finalScore = 100});
+    server.SendOnInstruction(7, answer);
+
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(x11.Click(OnTable(HandCard(i))));
+    peers::RunEventsFor(300);
+    x11.Screenshot(QStringLiteral("20_whole_hand_raised"));
+    ASSERT_TRUE(x11.Click(OnTable(kBareTable), 3));
+    ASSERT_TRUE(server.WaitForInstruction(7, 5000)) << Dump().toStdString();
+    const QByteArray play = server.ReceivedWith(7).back().bytes;
+    ASSERT_EQ(int(std::uint8_t(play[17])), 12) << "the whole hand";
+    ASSERT_EQ(int(std::uint8_t(play[18])), 3) << "a straight";
+    ASSERT_TRUE(x11.WaitForWindow(QStringLiteral("战绩板"), true)) << Dump().toStdString();
+
+    // The play's wait ends two seconds after the last card: the board is still up after it.
+    peers::RunEventsFor(3000);
+    x11.Screenshot(QStringLiteral("21_score_board_after_the_last_card"));
+    const qulonglong board = x11.Window(QStringLiteral("战绩板"));
+    ASSERT_NE(board, 0u) << "the click's handler hid the score board of its own play";
+    const std::vector<qulonglong> stacking = x11.Stacking();
+    const auto boardAt = std::find(stacking.begin(), stacking.end(), board);
+    const auto tableAt = std::find(stacking.begin(), stacking.end(), table);
+    ASSERT_NE(boardAt, stacking.end());
+    ASSERT_NE(tableAt, stacking.end());
+    EXPECT_GT(boardAt, tableAt) << "the score board lies behind the table";
+}
+
+// A small screen (800x600): the score board that a hand's result shows leaves 继续 in reach.
+class SmallScreenX11Test : public X11AppTest
+{
+protected:
+    SmallScreenX11Test()
+        : X11AppTest(QStringLiteral("small_screen_x11"), QStringLiteral("800x600x24"))
+    {}
+};
+
+// The result shows the board, and a real click on 继续 sends the ready block at once, not the
+// result's 15-second countdown.
+TEST_F(SmallScreenX11Test, ContinueTakesAClickWhileTheScoreBoardShows)
+{
+    server.SetAcceptLogin(true);
+    PlayerLine line;
+    line.serverPort = server.Port();
+    StartClient(line.Text(), x11.ClientEnvironment());
+    ASSERT_TRUE(WaitForTrace(SysMsg(0, kLoggedInText), 15000)) << Dump().toStdString();
+    ASSERT_TRUE(server.Send(LocalPlayerBlock()));
+    table = x11.WaitForSettledWindow(kTableCaption);
+    ASSERT_NE(table, 0u);
+    const std::pair<int, const char *> others[] = {
+        {8, "c4cfb7e7"}, {1, "cef7b7e7"}, {2, "b1b1b7e7"}}; // "南风", "西风", "北风"
+    for (const auto &[bit, nickname] : others)
+        ASSERT_TRUE(server.Send(peers::PlayerInfo({.localBit = kLocalSeat,
+                                                   .seatBit = bit,
+                                                   .nicknameGbk = QByteArray::fromHex(nickname),
+                                                   .avatar = "m1",
+                                                   .coins = 1000,
+                                                   .levelGbk = {},
+                                                   .account = "other"})));
+    for (const int bit : {kLocalSeat, 8, 1})
+        ASSERT_TRUE(server.Send(peers::SeatResult({.seatBit = bit})));
+    ASSERT_TRUE(server.Send(peers::SeatResult({.seatBit = 2, .won = true})));
+    ASSERT_TRUE(WaitForTrace(SysMsg(0, kContinueText), 5000)) << Dump().toStdString();
+    ASSERT_TRUE(x11.WaitForWindow(QStringLiteral("战绩板"), true)) << Dump().toStdString();
+    peers::RunEventsFor(500);
+    x11.Screenshot(QStringLiteral("01_score_board"));
+    ASSERT_TRUE(server.ReceivedWith(16).empty());
+
+    // 继续 (60 x 30 at 718, 699 on the design's table) where the small table puts it.
+    const QPoint continueButton(int(std::lround(718 * 0.78125 + 30 * 0.78125)),
+                                int(std::lround(699 * 0.78125 + 15 * 0.78125)));
+    const qint64 clickedAt = server.ElapsedMs();
+    ASSERT_TRUE(x11.Click(OnTable(continueButton)));
+    ASSERT_TRUE(server.WaitForInstruction(16, 5000)) << Dump().toStdString();
+    const peers::ReceivedBlock ready = server.ReceivedWith(16).front();
+    EXPECT_EQ(ready.bytes, peers::MakeBlock(16, {{6, kLocalSeat}, {15, 1}}));
+    EXPECT_LT(ready.atMs - clickedAt, 5000) << "the click sent it, not the countdown";
+    peers::RunEventsFor(300);
+    x11.Screenshot(QStringLiteral("02_ready"));
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 namespace app_test {
 
-X11AppTest::X11AppTest(const QString &screenshotPrefix) : x11(screenshotPrefix) {}
+X11AppTest::X11AppTest(const QString &screenshotPrefix, const QString &screen)
+    : x11(screenshotPrefix, screen)
+{}
 
 void X11AppTest::SetUp()
 {

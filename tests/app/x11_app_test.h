@@ -12,7 +12,9 @@ namespace app_test {
 class X11AppTest : public AppTest
 {
 protected:
-    explicit X11AppTest(const QString &screenshotPrefix);
+    // The session's screen is Xvfb's width x height x depth.
+    explicit X11AppTest(const QString &screenshotPrefix,
+                        const QString &screen = QStringLiteral("1024x768x24"));
 
     void SetUp() override;
 

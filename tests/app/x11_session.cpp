@@ -193,6 +193,29 @@ QPoint X11Session::Origin(qulonglong window) const
     return at;
 }
 
+std::vector<qulonglong> X11Session::Stacking() const
+{
+    QProcess xprop;
+    xprop.setProcessEnvironment(Environment());
+    xprop.start(Tool("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    std::vector<qulonglong> windows;
+    if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0)
+        return windows;
+    // _NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x400007, 0x600003
+    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+    const qsizetype hash = out.indexOf(QLatin1Char('#'));
+    if (hash < 0)
+        return windows;
+    for (const QString &id : out.mid(hash + 1).split(QLatin1Char(','))) {
+        bool ok = false;
+        const qulonglong w = id.trimmed().toULongLong(&ok, 0);
+        if (ok)
+            windows.push_back(w);
+    }
+    return windows;
+}
+
 bool X11Session::MoveTo(QPoint at) const
 {
     return RunList({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())})

@@ -73,6 +73,8 @@ public:
     qulonglong WaitForSettledWindow(const QString &title) const;
     // The window's position on the screen.
     QPoint Origin(qulonglong window) const;
+    // The managed windows as the window manager stacks them, bottom first.
+    std::vector<qulonglong> Stacking() const;
 
     // Moves the pointer there, and clicks (a move to where the pointer already is never ends
     // under --sync, so the move and the click are separate).

@@ -2,6 +2,7 @@
 // lays out with its flights, the blocks it refuses; and what arrives while its flights wait with
 // the message loop running (lobby requests, the leave choice, a reconnection giving up,
 // departures and further blocks), which runs only once the deal has returned.
+#include "blocks.h"
 #include "connection_test_support.h"
 
 #include "game/connection/dispatcher.h"
@@ -9,6 +10,7 @@
 #include "game/connection/leave_table.h"
 #include "game/game_operations.h"
 #include "game/handlers/deal_hand.h"
+#include "game/input/window_signal_connections.h"
 #include "game/lobby_link.h"
 #include "platform/socket.h"
 #include "platform/socket_port.h"
@@ -36,6 +38,7 @@
 #include "table/table_state.h"
 #include "table_server.h"
 #include "wait.h"
+#include "widget_input.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -51,6 +54,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -453,6 +457,50 @@ protected:
 
     peers::TableServer server_;
 };
+
+// The cards appear one by one with the window's events served between them, so the player may
+// raise one before the hand is sorted. The sort moves the values between the pictures: a card
+// still raised then would stand for another one, and the play would send that one.
+TEST_F(DealOvertaken, ACardRaisedWhileTheHandIsLaidOutIsLoweredForTheSort)
+{
+    ConnectWindowSignals(Form());
+    std::optional<CardValue> raised;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &Form(), [&] {
+        ImageControl *first = Form().cardImage0[0];
+        if (raised || !first->isVisible() || Form().imgDiPai->isVisible())
+            return;
+        Click(first); // shows card 0 of the block until the sort
+        if (first->y() < g_nHandTop)
+            raised = g_Seats[0].Cards[0].Value;
+    });
+    poll.start();
+    g_MsgIn = DealBlock(Hand());
+    HandleInstruction(g_MsgIn);
+    poll.stop();
+    ASSERT_TRUE(raised) << "no card was raised while the hand was laid out";
+    ASSERT_NE(g_Seats[0].Cards[0].Value, *raised) << "the sort left the card in its picture";
+
+    // A raised picture shows the card the player raised, or nothing is raised.
+    for (int s = 0; s < g_Seats[0].CardCount; ++s) {
+        const CardSlot &slot = g_Seats[0].Cards[std::size_t(s)];
+        if (LocalCardPicture(slot.PicIndex)->y() < g_nHandTop) {
+            EXPECT_EQ(slot.Value, *raised) << "slot " << s;
+        }
+    }
+
+    // The player leads and presses play: nothing but the raised card may leave.
+    InstructionBlock lead = FromBytes(peers::PlayReport(8, kLocalSeat, 0, 1));
+    HandleInstruction(lead);
+    ASSERT_TRUE(Form().Operation[0]->isVisible());
+    Click(Form().Operation[0]);
+    for (const InstructionBlock &b : TakeQueuedBlocks()) {
+        ASSERT_EQ(b[kInstrByte], InstrPlay);
+        ASSERT_EQ(b[17], 1);
+        EXPECT_EQ(b[20], CardId(*raised)) << "the play sends another card than the one raised";
+    }
+}
 
 TEST_F(DealOvertaken, TheLobbysLeaveRequestLeavesOnceTheDealHasReturned)
 {

@@ -20,6 +20,7 @@
 #include "state/trick_state.h"
 #include "table/controls/picture_ids.h"
 #include "table/controls/picture_loader.h"
+#include "table/controls/scale.h"
 #include "table/dialogs/information_form.h"
 #include "table/main_form.h"
 #include "table/score/hero_form.h"
@@ -27,18 +28,22 @@
 #include "table/score/score_record.h"
 #include "table/sound/sound_files.h"
 #include "table/table_state.h"
+#include "wait.h"
 #include "widget_input.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QByteArray>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLatin1Char>
 #include <QListWidget>
+#include <QListWidgetItem>
 #include <QMouseEvent>
 #include <QPoint>
 #include <QRect>
@@ -599,6 +604,48 @@ TEST_F(GameResult, ThePlayerCardShowsTheRecordAsPlainText)
     card.ShowPlayer(info);
     EXPECT_EQ(card.Inf[1]->text(), QStringLiteral("男"));
     EXPECT_GE(card.Inf[0]->width(), card.Inf[0]->sizeHint().width()) << "sized to its text";
+}
+
+// The board of a hand with a bomb, the Vexar and a wealth multiple, on the design's table and
+// scaled for the small one: every line is shown whole across its list and every list's lines
+// are all in view. The small board is kept in the build folder to be looked at.
+TEST_F(GameResult, EveryLineOfTheScoreBoardIsShownWholeAtBothScales)
+{
+    struct ScaleGuard
+    {
+        ~ScaleGuard() { g_sngScaleX = g_sngScaleY = 1.0f; }
+    } guard;
+    isWealthMutiple = 2;
+    g_sWealthText = QStringLiteral("2");
+    g_Bombs = {2, 4 * 256 + 14, 3 * 256 + 11};
+    g_nVexarPos = 2;
+    for (const float scale : {1.0f, 0.78125f}) {
+        SCOPED_TRACE(scale);
+        g_sngScaleX = g_sngScaleY = scale;
+        Form().Score.Unload();
+        peers::RunEventsFor(0);
+        PlayOneHand(300);
+        ASSERT_TRUE(Score().isVisible());
+        QApplication::processEvents();
+        for (QListWidget *list : Score().State) {
+            SCOPED_TRACE(list->objectName().toStdString());
+            ASSERT_GT(list->count(), 0);
+            const QFontMetrics metrics(list->font());
+            for (int k = 0; k < list->count(); ++k) {
+                const QListWidgetItem *line = list->item(k);
+                const QRect at = list->visualItemRect(line);
+                EXPECT_LE(metrics.horizontalAdvance(line->text()),
+                          list->viewport()->width() - 2 * at.left())
+                    << line->text().toStdString();
+                EXPECT_LE(at.bottom(), list->viewport()->height()) << line->text().toStdString();
+            }
+        }
+        if (scale < 1.0f) {
+            const QString dir = QStringLiteral(MORVASK_SCREENSHOT_DIR);
+            ASSERT_TRUE(QDir().mkpath(dir));
+            EXPECT_TRUE(Score().grab().save(dir + QStringLiteral("/score_board_800x600.png")));
+        }
+    }
 }
 
 // The pictures are kept in the build folder to be looked at.

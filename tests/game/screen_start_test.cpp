@@ -70,7 +70,20 @@ TEST_P(ScreenStartTest, WindowSurfaceBarsAndScale)
     EXPECT_EQ(report.value(QStringLiteral("dinglan")), c.dinglan);
     EXPECT_EQ(report.value(QStringLiteral("dilan")), c.dilan);
     EXPECT_EQ(report.value(QStringLiteral("scale")), c.scale);
-    EXPECT_EQ(report.value(QStringLiteral("sysmsg")) == QLatin1String("8 8"), c.smallFonts);
+    // The message lines: 8 points on a small screen, or as much smaller as keeps the font's
+    // height inside the row; the design's lines likewise, from 9.
+    const QStringList sizes = report.value(QStringLiteral("sysmsg")).split(u' ');
+    ASSERT_EQ(sizes.size(), 2);
+    for (const QString &size : sizes) {
+        EXPECT_LE(size.toDouble(), c.smallFonts ? 8 : 9) << size.toStdString();
+        EXPECT_GT(size.toDouble(), c.smallFonts ? 6 : 8) << size.toStdString();
+    }
+    const QStringList rows = report.value(QStringLiteral("sysmsgrows")).split(u' ');
+    ASSERT_EQ(rows.size(), 4);
+    for (int i = 0; i < 4; i += 2) {
+        EXPECT_EQ(rows[i].toInt(), c.smallFonts ? 12 : 13);
+        EXPECT_LE(rows[i + 1].toInt(), rows[i].toInt()) << "the font's height fits the row";
+    }
     EXPECT_EQ(report.value(QStringLiteral("caption")), QStringLiteral("Probe"));
     EXPECT_EQ(report.value(QStringLiteral("visible")), QStringLiteral("1"));
     // A short table text keeps the design's 12 points, or 10 on a small screen.
@@ -112,6 +125,22 @@ TEST(ScreenStart, TheWindowOpensOnThePrimaryScreen)
     ASSERT_EQ(settings.size(), 4);
     EXPECT_EQ(settings[0].toInt(), 800 + int(1024 - settings[2].toInt() * 1.1));
     EXPECT_EQ(settings[1].toInt(), int(768 - settings[3].toInt() * 1.35));
+}
+
+// A small primary screen right of a larger one and lower than its top: the local player's card,
+// whose top the small table gives in the table window's measures, lies on the primary screen
+// at the table's left and 0.3 of its height down.
+TEST(ScreenStart, TheLocalPlayersCardOnASmallPrimaryScreenLiesOnIt)
+{
+    const QMap<QString, QString> report =
+        RunProbeOn(QStringLiteral("screen_two_small.json"), QStringLiteral("一号桌"));
+    EXPECT_EQ(report.value(QStringLiteral("window")).toStdString(), "1024 100 800 600");
+    EXPECT_EQ(report.value(QStringLiteral("scale")).toStdString(), "0.78125 0.78125");
+    const QStringList card = report.value(QStringLiteral("card")).split(u' ');
+    ASSERT_EQ(card.size(), 4) << report.value(QStringLiteral("card")).toStdString();
+    EXPECT_EQ(card[0].toInt(), 1024);
+    EXPECT_EQ(card[1].toInt(), 100 + int(600 * 0.3));
+    EXPECT_LE(card[1].toInt() + card[3].toInt(), 100 + 600) << "inside the primary screen";
 }
 
 TEST(ScreenStart, LongTableTextIsTwoPointsSmaller)

@@ -3,8 +3,10 @@
 #include "platform/end_program.h"
 #include "platform/program_arguments.h"
 #include "platform/sound_device.h"
+#include "state/player_info.h"
 #include "table/controls/scale.h"
 #include "table/dialogs/chu_pai_form.h"
+#include "table/dialogs/information_form.h"
 #include "table/dialogs/talk_form.h"
 #include "table/dialogs/vos_set_form.h"
 #include "table/main_form.h"
@@ -12,6 +14,8 @@
 #include "table/table_input.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QListWidget>
 #include <QRect>
 #include <QString>
 #include <QTextStream>
@@ -53,6 +57,11 @@ int main(int argc, char **argv)
         << "\n";
     out << "sysmsg " << form.Sysmsg[0]->font().pointSizeF() << " "
         << form.Sysmsg[1]->font().pointSizeF() << "\n";
+    // Each message list's row and its font's height.
+    out << "sysmsgrows";
+    for (const QListWidget *lines : form.Sysmsg)
+        out << " " << lines->height() << " " << QFontMetrics(lines->font()).height();
+    out << "\n";
     out << "caption " << form.windowTitle() << "\n";
     out << "visible " << form.isVisible() << "\n";
     // A window placed from the table's: the illegal-play notice, centred over it.
@@ -61,6 +70,11 @@ int main(int argc, char **argv)
     out << "talk " << Rect(form.Talk.Load()) << "\n";
     form.AnNiu_Click(kButtonSettings);
     out << "settings " << Rect(form.VosSet.Load()) << "\n";
+    // The local player's card, placed from the table's position or, on the small table, from
+    // the screen's corner.
+    g_PlayerInfo[0].Nickname = QStringLiteral("probe");
+    form.Tou_MouseMove(0, 0, 0, 0, 0);
+    out << "card " << Rect(form.Information.Load()) << "\n";
     out.flush();
     std::fflush(stdout);
     EndProgram("probe");

@@ -1,3 +1,4 @@
+#include "table/controls/scale.h"
 #include "table/dialogs/talk_form.h"
 #include "table/table_state.h"
 #include "table/text/chat_filter.h"
@@ -228,39 +229,46 @@ TEST_F(Talk, ShowsALineWrappedAtFortyFourColumns)
 }
 
 // The history's first line holds 45 columns: such a line, of Latin or of Chinese text, is shown
-// whole beside the list's scroll bar, in the window's font and in the packaged Chinese font.
+// whole beside the list's scroll bar, in the window's font and in the packaged Chinese font, on
+// the design's table and in the window scaled for the small one.
 TEST(ChatHistoryWidth, AFullFirstLineFitsBesideTheScrollBar)
 {
-    TalkForm talk(nullptr);
-    talk.show();
     QString latin;
     while (latin.size() < 60)
         latin += QStringLiteral("Well played, WM! ");
     QString chinese;
     while (chinese.size() < 30)
         chinese += QStringLiteral("今天的牌打得真好，");
-    const QFont windowFont = talk.Text1->font();
-    QFont packaged = windowFont;
-    packaged.setFamilies({QStringLiteral("WenQuanYi Micro Hei")});
-    for (const QFont &font : {windowFont, packaged}) {
-        talk.Text1->setFont(font);
-        for (const QString &text : {latin, chinese}) {
-            SCOPED_TRACE(font.family().toStdString() + ": " + text.toStdString());
-            talk.Text1->clear();
-            // Enough lines for the scroll bar to show.
-            for (int i = 0; i < 20; ++i)
-                talk.ShowInHistory(text);
-            QApplication::processEvents();
-            ASSERT_TRUE(talk.Text1->verticalScrollBar()->isVisible());
-            const QListWidgetItem *first = talk.Text1->item(0);
-            ASSERT_NE(first, nullptr);
-            ASSERT_GE(first->text().size(), text == latin ? 45 : 23);
-            const int needed = QFontMetrics(font).horizontalAdvance(first->text());
-            const QRect shown = talk.Text1->visualItemRect(first);
-            EXPECT_LE(needed, talk.Text1->viewport()->width() - 2 * shown.left() - 4)
-                << "text " << needed << " px, viewport " << talk.Text1->viewport()->width();
+    for (const float scale : {1.0f, 0.78125f}) {
+        g_sngScaleX = g_sngScaleY = scale;
+        TalkForm talk(nullptr);
+        talk.show();
+        const QFont windowFont = talk.Text1->font();
+        QFont packaged = windowFont;
+        packaged.setFamilies({QStringLiteral("WenQuanYi Micro Hei")});
+        for (const QFont &font : {windowFont, packaged}) {
+            talk.Text1->setFont(font);
+            for (const QString &text : {latin, chinese}) {
+                SCOPED_TRACE(testing::Message()
+                             << "at " << scale << " in " << font.family().toStdString() << " "
+                             << font.pointSizeF() << " pt: " << text.toStdString());
+                talk.Text1->clear();
+                // Enough lines for the scroll bar to show.
+                for (int i = 0; i < 20; ++i)
+                    talk.ShowInHistory(text);
+                QApplication::processEvents();
+                ASSERT_TRUE(talk.Text1->verticalScrollBar()->isVisible());
+                const QListWidgetItem *first = talk.Text1->item(0);
+                ASSERT_NE(first, nullptr);
+                ASSERT_GE(first->text().size(), text == latin ? 45 : 23);
+                const int needed = QFontMetrics(font).horizontalAdvance(first->text());
+                const QRect shown = talk.Text1->visualItemRect(first);
+                EXPECT_LE(needed, talk.Text1->viewport()->width() - 2 * shown.left() - 4)
+                    << "text " << needed << " px, viewport " << talk.Text1->viewport()->width();
+            }
         }
     }
+    g_sngScaleX = g_sngScaleY = 1.0f;
 }
 
 } // namespace

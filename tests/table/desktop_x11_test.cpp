@@ -1,6 +1,7 @@
 // The table window on a player's desktop: a private Xvfb screen of 1024x768 with a window manager
 // (openbox), shared by every case, real clicks and keys from xdotool, and the screen as the
 // player sees it. Skipped where Xvfb, openbox or xdotool is missing.
+#include "desktop_x11_main.h"
 #include "laid_out_table.h"
 
 #include "rules/cards.h"
@@ -20,16 +21,11 @@
 #include "wait.h"
 #include "x11_session.h"
 
-#include <QApplication>
-#include <QByteArray>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRect>
 #include <QScreen>
 #include <QSignalSpy>
@@ -49,9 +45,6 @@
 namespace {
 
 using namespace table_test;
-
-app_test::X11Session *g_x11 = nullptr;
-std::string g_noSession;
 
 QImage Screen()
 {
@@ -102,8 +95,9 @@ class DesktopX11 : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!g_x11)
-            GTEST_SKIP() << g_noSession;
+        x11 = DesktopSession();
+        if (!x11)
+            GTEST_SKIP() << NoDesktopSession();
         form = LaidOutTable(PlayerScreens()[1]); // the 1024x768 screen, borderless
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -121,7 +115,7 @@ protected:
     // Lets the window manager and the client's queue catch up.
     static void Settle() { peers::RunEventsFor(300); }
 
-    bool Click(QPoint global, int button = 1) const { return g_x11->Click(global, button); }
+    bool Click(QPoint global, int button = 1) const { return x11->Click(global, button); }
 
     // A bare spot of the table's bottom bar that window does not cover (a click on the table
     // surface hides the chat history and the phrase window, as it should).
@@ -139,6 +133,7 @@ protected:
         return {};
     }
 
+    app_test::X11Session *x11 = nullptr;
     std::unique_ptr<MainForm> form;
 };
 
@@ -230,7 +225,7 @@ TEST_F(DesktopX11, DialogsStayAboveTheTableWhateverIsClicked)
         peers::RunEventsFor(150);
         EXPECT_GT(ShownShare(dialog), 0.95) << "still in front of the table";
         if (c.name == "reading chooser")
-            g_x11->Screenshot(QStringLiteral("chooser_after_table_clicks"));
+            x11->Screenshot(QStringLiteral("chooser_after_table_clicks"));
         if (c.name == "reading chooser") {
             // Not disabled with the table: its row takes a real click.
             auto *chooser = static_cast<SelectForm *>(dialog.data());
@@ -258,14 +253,14 @@ TEST_F(DesktopX11, EscOnTheExitConfirmationClosesIt)
 {
     ASSERT_TRUE(Click(form->mapToGlobal(QPoint(300, 330))));
     ASSERT_TRUE(peers::WaitUntil([&] { return form->isActiveWindow(); }, 5000));
-    ASSERT_TRUE(g_x11->Key("Escape"));
+    ASSERT_TRUE(x11->Key("Escape"));
     ASSERT_TRUE(peers::WaitUntil(
         [&] { return form->frmExit.IsLoaded() && form->frmExit->isVisible(); }, 5000));
     ExitForm *exit = form->frmExit.IfLoaded();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(exit));
     ASSERT_TRUE(Click(exit->mapToGlobal(QPoint(exit->width() / 2, 12))));
     ASSERT_TRUE(peers::WaitUntil([&] { return exit->isActiveWindow(); }, 5000));
-    ASSERT_TRUE(g_x11->Key("Escape"));
+    ASSERT_TRUE(x11->Key("Escape"));
     EXPECT_TRUE(peers::WaitUntil([&] { return !exit->isVisible(); }, 5000));
 }
 
@@ -289,30 +284,30 @@ TEST_F(DesktopX11, AQuickClickOnTheScoreBoardLeavesItInPlace)
 
     ASSERT_TRUE(Click(press));
     Settle();
-    ASSERT_TRUE(g_x11->MoveTo(press + QPoint(150, 90)));
+    ASSERT_TRUE(x11->MoveTo(press + QPoint(150, 90)));
     Settle();
-    ASSERT_TRUE(g_x11->MoveTo(press + QPoint(180, 120)));
+    ASSERT_TRUE(x11->MoveTo(press + QPoint(180, 120)));
     Settle();
     EXPECT_EQ(board->pos(), before) << "the board follows the pointer after a click";
-    EXPECT_EQ(g_x11->Origin(board->winId()), before);
+    EXPECT_EQ(x11->Origin(board->winId()), before);
 
     // A drag: press, moves with the button held, release; then the pointer moves on alone.
-    ASSERT_TRUE(g_x11->MoveTo(press));
+    ASSERT_TRUE(x11->MoveTo(press));
     Settle();
-    ASSERT_TRUE(g_x11->Run({"mousedown", "1"}));
+    ASSERT_TRUE(x11->Run({"mousedown", "1"}));
     Settle();
     for (int step = 1; step <= 4; ++step) {
-        ASSERT_TRUE(g_x11->MoveTo(press + QPoint(20 * step, 10 * step)));
+        ASSERT_TRUE(x11->MoveTo(press + QPoint(20 * step, 10 * step)));
         peers::RunEventsFor(150);
     }
-    ASSERT_TRUE(g_x11->Run({"mouseup", "1"}));
+    ASSERT_TRUE(x11->Run({"mouseup", "1"}));
     Settle();
     const QPoint dragged = board->pos();
     EXPECT_NE(dragged, before);
-    ASSERT_TRUE(g_x11->MoveTo(press + QPoint(-60, 40)));
+    ASSERT_TRUE(x11->MoveTo(press + QPoint(-60, 40)));
     Settle();
     EXPECT_EQ(board->pos(), dragged) << "the drag ended with the release";
-    g_x11->Screenshot(QStringLiteral("score_board_dragged"));
+    x11->Screenshot(QStringLiteral("score_board_dragged"));
 }
 
 // A bubble that has faded out leaves the screen altogether: no strip of it stays at the edge.
@@ -329,7 +324,7 @@ TEST_F(DesktopX11, AFadedBubbleLeavesTheScreen)
         box->tmrFadeIn_Timer();
     ASSERT_EQ(box->x(), -2 * box->width());
     Settle();
-    g_x11->Screenshot(QStringLiteral("bubble_faded"));
+    x11->Screenshot(QStringLiteral("bubble_faded"));
     // The screen's left edge along the bubble's rows shows the table, as the table draws it.
     const QImage screen = Screen();
     const QImage table = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -341,49 +336,3 @@ TEST_F(DesktopX11, AFadedBubbleLeavesTheScreen)
 }
 
 } // namespace
-
-// The program hosts the session and runs itself again as its client: the X server must be up
-// before the application that connects to it is made.
-int main(int argc, char **argv)
-{
-    const QByteArray display = qgetenv("MORVASK_DESKTOP_DISPLAY");
-    if (display.isEmpty()) {
-        QCoreApplication host(argc, argv);
-        app_test::X11Session x11(QStringLiteral("desktop_x11"));
-        QString noSession;
-        if (const QString missing = app_test::X11Session::MissingTool(); !missing.isEmpty())
-            noSession = missing + QStringLiteral(" is not installed (scripts/install-deps has it)");
-        else if (!x11.Start())
-            noSession =
-                QStringLiteral("no private X server: ") + x11.Failures().join(QStringLiteral("; "));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (noSession.isEmpty()) {
-            env.insert(QStringLiteral("MORVASK_DESKTOP_DISPLAY"), x11.Display());
-            env.insert(QStringLiteral("DISPLAY"), x11.Display());
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        } else {
-            env.insert(QStringLiteral("MORVASK_DESKTOP_DISPLAY"), QStringLiteral("none"));
-            env.insert(QStringLiteral("MORVASK_DESKTOP_SKIP"), noSession);
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        }
-        QProcess tests;
-        tests.setProcessEnvironment(env);
-        tests.setProcessChannelMode(QProcess::ForwardedChannels);
-        tests.start(QCoreApplication::applicationFilePath(), host.arguments().mid(1));
-        if (!tests.waitForFinished(-1) || tests.exitStatus() != QProcess::NormalExit)
-            return 1;
-        return tests.exitCode();
-    }
-    testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    app_test::X11Session x11(QStringLiteral("desktop_x11"));
-    if (display != "none") {
-        x11.Attach(QString::fromLocal8Bit(display));
-        g_x11 = &x11;
-    } else {
-        g_noSession = qgetenv("MORVASK_DESKTOP_SKIP").toStdString();
-    }
-    const int result = RUN_ALL_TESTS();
-    g_x11 = nullptr;
-    return result;
-}

@@ -149,10 +149,11 @@ TEST_P(SortAndShowHandTest, SortsTheValuesAndRedrawsEachSlotInItsPlace)
     SeatRecord &seat = g_Seats[0];
     const int n = int(c.hand.size());
     seat.CardCount = n;
-    // Pictures in reverse order, each at a place of its own.
+    // Pictures in reverse order, each at a place of its own on the hand line.
+    const int line = g_nHandTop;
     for (int i = 0; i < n; ++i) {
         seat.Cards[std::size_t(i)] = {c.hand[std::size_t(i)], n - 1 - i};
-        form->cardImage0[std::size_t(n - 1 - i)]->move(100 + 20 * i, 500);
+        form->cardImage0[std::size_t(n - 1 - i)]->move(100 + 20 * i, line);
     }
     SortAndShowHand(0, n);
     for (int i = 0; i < n; ++i) {
@@ -162,7 +163,7 @@ TEST_P(SortAndShowHandTest, SortsTheValuesAndRedrawsEachSlotInItsPlace)
         EXPECT_EQ(slot.PicIndex, n - 1 - i);
         ImageControl *card = form->cardImage0[std::size_t(slot.PicIndex)];
         EXPECT_TRUE(card->isVisible());
-        EXPECT_EQ(card->pos(), QPoint(100 + 20 * i, 500));
+        EXPECT_EQ(card->pos(), QPoint(100 + 20 * i, line));
         // Every joker shows the one joker face.
         const int code = CardRank(slot.Value) == kRankJoker ? 17 : CardPicCode(slot.Value);
         EXPECT_EQ(card->pixmap().toImage(), Picture(PictureId(g_CardRes, code)));

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QColor>
 #include <QDir>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLatin1String>
@@ -173,9 +175,12 @@ TEST_F(SpeakBoxTest, APhraseIsPlacedBySeatAndShownAsPlainText)
 }
 
 // The phrases as the bubbles show them: the longest stock phrase and a chat line of 100
-// characters, at each seat on both table sizes. Every pixel of the text lies inside the bubble's
-// body; the stock phrase is shown whole at the design's size.
-TEST_F(SpeakBoxTest, APhraseLiesInsideItsBubble)
+// characters, at each seat, in the window's font and in the packaged Chinese font (the bubble is
+// the design's at every scale; the fonts are what decides the fit). The text, laid out with the
+// metrics of the label's font and wrapped at the label's width, needs no more than the label's
+// width and height; the label lies inside the bubble's shape, and so does every pixel of the text
+// drawn. The stock phrase keeps the design's 10 points.
+TEST_F(SpeakBoxTest, APhraseFitsItsLabelInsideItsBubble)
 {
     const QString longestStock = QStringLiteral("快点吧，我等得花儿都谢了！");
     QString chatLine;
@@ -185,17 +190,32 @@ TEST_F(SpeakBoxTest, APhraseLiesInsideItsBubble)
     const QRgb fill = qRgb(255, 250, 222);
     const QRgb edge = qRgb(120, 78, 30);
     const QRgb key = qRgb(255, 0, 255);
-    for (const float scale : {1.0f, 0.78125f}) {
-        g_sngScaleX = g_sngScaleY = scale;
+    const QFont windowFont = QApplication::font();
+    QFont packaged = windowFont;
+    packaged.setFamilies({QStringLiteral("WenQuanYi Micro Hei")});
+    for (const QFont &font : {windowFont, packaged}) {
+        QApplication::setFont(font);
         for (int seat = 0; seat < 4; ++seat) {
             for (const QString &phrase : {longestStock, chatLine}) {
                 SCOPED_TRACE(testing::Message()
-                             << "seat " << seat << " at " << scale << ": " << phrase.toStdString());
+                             << "seat " << seat << " in " << font.family().toStdString() << ": "
+                             << phrase.toStdString());
                 SayInSpeakBox(seat, phrase);
                 SpeakBoxForm *box = FindSpeakBox(seat);
                 ASSERT_NE(box, nullptr);
                 box->tmrFadeIn->stop();
+                const QLabel *label = box->labPhrase;
+                const QRect area = label->contentsRect();
+                const QRect needed =
+                    QFontMetrics(label->font())
+                        .boundingRect(QRect(0, 0, area.width(), 10000),
+                                      int(label->alignment()) | Qt::TextWordWrap, phrase);
+                EXPECT_LE(needed.width(), area.width()) << label->font().pointSizeF() << " pt";
+                EXPECT_LE(needed.height(), area.height()) << label->font().pointSizeF() << " pt";
                 const QRect body = SpeakBoxBody(seat);
+                EXPECT_TRUE(body.contains(label->geometry())) << "the label lies in the body";
+                EXPECT_TRUE((QRegion(label->geometry()) - box->mask()).isEmpty())
+                    << "the label lies in the bubble's shape";
                 const QImage drawn = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
                 int text = 0;
                 int outside = 0;
@@ -213,18 +233,15 @@ TEST_F(SpeakBoxTest, APhraseLiesInsideItsBubble)
                 }
                 EXPECT_GT(text, 50) << "the phrase is drawn";
                 EXPECT_EQ(outside, 0);
-                const QLabel *label = box->labPhrase;
-                EXPECT_TRUE(body.contains(label->geometry())) << "the label lies in the body";
                 if (phrase == longestStock) {
                     EXPECT_EQ(label->font().pointSizeF(), 10);
-                    EXPECT_LE(label->heightForWidth(label->width()), label->height());
                 }
                 UnloadSpeakBox(box);
                 peers::RunEventsFor(0);
             }
         }
     }
-    g_sngScaleX = g_sngScaleY = 1.0f;
+    QApplication::setFont(windowFont);
 }
 
 TEST_F(SpeakBoxTest, TheFadeRunsItsDesignedTicks)

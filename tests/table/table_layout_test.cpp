@@ -117,11 +117,9 @@ std::vector<Place> Expected(MainForm &f, const ScreenCase &s)
             [i](MainForm &m) -> QWidget * { return m.AnNiu[i]; }, 648 + 70 * col, 699 + 32 * row,
             60, 30);
     }
-    // The caption keeps its width; on the small table its height follows the strip, its centre
-    // where the design's is.
+    // The caption's label keeps its design size at every scale.
     p(
-        "Location", [](MainForm &m) -> QWidget * { return m.Location; }, 760, 668, 161,
-        small ? 2 * ((668 + 12.5f) * sy - std::round(668 * sy)) : 25);
+        "Location", [](MainForm &m) -> QWidget * { return m.Location; }, 760, 668, 161, 25);
     d(
         "imgword1", [](MainForm &m) -> QWidget * { return m.imgword1; }, 640, 659, 57, 13);
     d(

@@ -100,11 +100,11 @@ TEST_F(TableResetTest, ClearsTheLastHandAndLeavesTheRest)
         for (QWidget *w : std::initializer_list<QWidget *>{
                  f.shanImage[0], f.shanImage[1], f.shanImage[2], f.Operation[0], f.Operation[5],
                  f.ucTimeFrame, f.Number, f.imgDizhu, f.first[2], f.Speak[1], f.imgDiPai,
-                 f.imgQuonPi, f.lbfont[1], f.lbwealth, f.Imgwealth, f.bombPlayer, f.ucAlarm})
+                 f.imgQuonPi, f.lbfont[1], f.lbwealth, f.Imgwealth, f.bombPlayer})
             EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
-        // Whoever showed these hides them.
-        for (QWidget *w : std::initializer_list<QWidget *>{f.OK[1], f.btnJiaofen[0], f.imgFaPai,
-                                                           f.imgCardMove, f.imgQuonpMove})
+        // Whoever showed these hides them (the alarm goes with the end of its hand).
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 f.OK[1], f.btnJiaofen[0], f.ucAlarm, f.imgFaPai, f.imgCardMove, f.imgQuonpMove})
             EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
         EXPECT_TRUE(f.imgQuonPi->pixmap().isNull());
         EXPECT_EQ(f.bombPlayer->geometry(), QRect(400, 280, 225, 225));

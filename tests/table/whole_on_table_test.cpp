@@ -1,6 +1,7 @@
 // What the table shows is shown whole, on the laid-out window at the three screen sizes: every
-// value of the stake multiplier on its badge, the countdown's two digits on the clock, and every
-// picture of the right seat on the table surface.
+// value of the stake multiplier on its badge, the countdown's two digits on the clock, every
+// picture of the right seat on the table surface, and every character of a message line in its
+// row.
 #include "laid_out_table.h"
 
 #include "game/handlers/bomb_report.h"
@@ -14,9 +15,13 @@
 #include <QApplication>
 #include <QColor>
 #include <QFile>
+#include <QFont>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
+#include <QPainter>
 #include <QPalette>
 #include <QPoint>
 #include <QRect>
@@ -25,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -109,6 +116,49 @@ void ExpectWholeText(MainForm &form, QLabel *label)
     ASSERT_FALSE(ink.box.isEmpty());
     EXPECT_NEAR(ink.box.width(), uncut.width(), 1) << "cut across: drawn " << ink.box.width();
     EXPECT_NEAR(ink.box.height(), uncut.height(), 1) << "cut: drawn " << ink.box.height();
+}
+
+// What a message line adds to the rendered window within its list: the pixels there that differ
+// between the list showing the line and the list without one.
+Ink LineInk(MainForm &form, int index, const QString &text)
+{
+    QListWidget *list = form.Sysmsg[std::size_t(index)];
+    form.ClearSysMsg(index);
+    const QImage without = Render(form);
+    form.AddSysMsg(index, text);
+    const QImage shown = Render(form);
+    const QRect area = QRect(list->mapTo(&form, QPoint(0, 0)), list->size());
+    Ink ink;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (shown.pixel(x, y) != without.pixel(x, y)) {
+                ink.box |= QRect(x, y, 1, 1);
+                ++ink.pixels;
+            }
+    return ink;
+}
+
+// The height of the text's ink drawn in font with nothing around it to cut it.
+int UncutInkHeight(const QFont &font, const QString &text)
+{
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 20, 4 * metrics.height(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(10, 2 * metrics.height(), text);
+    }
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFFu) != 0) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return bottom - top + 1;
 }
 
 QImage BuiltInPicture(int id)
@@ -211,6 +261,29 @@ TEST_P(WholeOnTable, EveryPictureOfTheRightSeatLiesWholeOnTheTable)
             EXPECT_GE(ink.pixels, visible * 97 / 100)
                 << ink.pixels << " of " << visible << " visible pixels drawn";
             EXPECT_LE(ink.pixels, visible);
+        }
+    }
+}
+
+// A line of the message strip is drawn whole in its row, in both lists: underscores show
+// ("a_b_c" is not drawn as "a b c"), and every line, Chinese and Latin text with descenders and
+// brackets among them, is as high as its ink drawn uncut.
+TEST_P(WholeOnTable, EveryCharacterOfAMessageLineIsDrawnInItsRow)
+{
+    MainForm &f = *form;
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index);
+        const QListWidget *list = f.Sysmsg[std::size_t(index)];
+        for (const QString &text : {QStringLiteral("_____"), QStringLiteral("a_b_c"),
+                                    QStringLiteral("今天的牌 gjpqy_|()[]")}) {
+            SCOPED_TRACE(text.toStdString());
+            const Ink ink = LineInk(f, index, text);
+            EXPECT_EQ(ink.box.height(), UncutInkHeight(list->font(), text))
+                << "in a row of " << list->height() << " at " << list->font().pointSizeF() << " pt";
+            if (text.startsWith(u'_')) {
+                EXPECT_GE(ink.box.width(), QFontMetrics(list->font()).horizontalAdvance(text) - 2)
+                    << "the underscores are drawn";
+            }
         }
     }
 }

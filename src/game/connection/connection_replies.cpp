@@ -4,6 +4,7 @@
 
 #include "game/connection/leave_table.h"
 #include "game/connection/scheduler.h"
+#include "game/hand_end.h"
 #include "game/instruction_handlers.h"
 #include "game/lobby_link.h"
 #include "platform/end_program.h"
@@ -158,6 +159,9 @@ void HandleReconnectReply(InstructionBlock &msg)
 void HandleNotice(InstructionBlock &msg)
 {
     g_bInGame = false;
+    // The game is over for the client: neither a claim nor a play of it may leave while the
+    // notice waits for the player's answer.
+    EndOpenHand(HandEnd::HandOnly);
     MainForm *form = g_MainForm;
     if (!form)
         return;

@@ -6,6 +6,7 @@
 #include "game/connection/table_link.h"
 #include "game/connection/tick_sleep.h"
 #include "game/game_operations.h"
+#include "game/hand_end.h"
 #include "game/lobby_link.h"
 #include "game/seats/seat_change_display.h"
 #include "platform/clock.h"
@@ -21,7 +22,6 @@
 #include "state/seats.h"
 #include "table/controls/picture_ids.h"
 #include "table/controls/picture_loader.h"
-#include "table/display/hand_leftovers.h"
 #include "table/layout/reset_table.h"
 #include "table/main_form.h"
 #include "table/score/hero_form.h"
@@ -92,7 +92,7 @@ void SendLeaveTable()
 void ClearTableAfterLeave()
 {
     NoteTableCleared();
-    ClearHandLeftoversOnLeave();
+    EndOpenHand(HandEnd::WithTable);
     g_bInGame = false;
     g_ButtonDown[2] = true;
     DisarmTableSlots();
@@ -184,9 +184,6 @@ void ClearTableAfterLeave()
 
 void ShowTableEndNotice(MainForm &form, const QString &text)
 {
-    // The notice belongs to the table window, and a disabled window disables it too: a turn
-    // left open would let a right click on a card open the chooser over it again.
-    EndLocalTurn(form);
     form.frmOtherExit->ShowNotice(text);
 }
 

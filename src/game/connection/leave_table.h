@@ -25,9 +25,9 @@ void SendLeaveTable();
 // the message loop running (bounded) while the socket still reports connected.
 void ClearTableAfterLeave();
 
-// Shows the notice window with its text over the table, ending the local play turn first (its
-// countdown, buttons, raised cards, the reading chooser and the illegal-play notice): the notice
-// of a table that has ended must take the player's answer.
+// Shows the notice window with its text over the table. The notice belongs to the table window,
+// which a reading chooser left open would keep disabled: the caller has ended the hand first
+// (EndOpenHand), so the notice takes the player's answer.
 void ShowTableEndNotice(MainForm &form, const QString &text);
 
 // The end of every way out but the lobby's requests: the table cleared as above, then the

@@ -1,6 +1,7 @@
 // The deal (instruction 1): the table leaves the waiting state and enters the game, the lobby
 // learns that a game runs, and a block of twelve cards for the local seat is dealt.
 #include "game/connection/handler_guard.h"
+#include "game/hand_end.h"
 #include "game/handlers/deal_hand.h"
 #include "game/handlers/seat_panels.h"
 #include "game/instruction_handlers.h"
@@ -61,8 +62,11 @@ void HandleDeal(InstructionBlock &msg)
         }
     }
     g_bCanPlay = false;
-    if (dealt)
+    if (dealt) {
+        // A new hand: nothing of the last one stays open on the table it clears.
+        EndOpenHand(HandEnd::HandOnly);
         ResetTable();
+    }
     if (FindLobbyWindow())
         PostToLobby(kLobbyDealt);
     g_bInGame = true;

@@ -1,10 +1,9 @@
 // The departure report (instruction 21): frees the departed player's seat and resets the table,
-// ending a local turn still open; between games the ready countdown starts again. The local
-// player's own departure ends the program.
-#include "game/game_operations.h"
+// ending what of the hand is still open; between games the ready countdown starts again. The
+// local player's own departure ends the program.
+#include "game/hand_end.h"
 #include "game/handlers/seat_panels.h"
 #include "game/instruction_handlers.h"
-#include "game/play/claim_answer.h"
 #include "game/seats/ready_countdown.h"
 #include "platform/end_program.h"
 #include "platform/gbk_text.h"
@@ -76,12 +75,11 @@ void HandlePlayerLeft(InstructionBlock &msg)
         DropSeatWealthMultiple(*form, p, true);
     }
 
-    // The reset ends the hand on the table and the local turn with it: left armed, the play
-    // countdown would pass for the player after the hand (on the seconds of the ready
-    // countdown, which it shares), the reading chooser would play cards no longer shown, and
-    // the illegal-play notice would stay over the empty table.
-    EndLocalTurn(*form);
-    PutClaimButtonsAway(*form); // the claiming ends with the hand
+    // The reset ends the hand on the table, and what of it is open goes with it: left armed, the
+    // play countdown would pass for the player after the hand (on the seconds of the ready
+    // countdown, which it shares), the claim countdown would answer for him, the reading
+    // chooser would play cards no longer shown.
+    EndOpenHand(HandEnd::HandOnly);
     ResetPlayerState2();
     ResetTable();
 

@@ -1,9 +1,9 @@
 // The table state (instruction 16), by its byte 15: the new-game screen (0), players have left
 // and the game is over (1), the next game (2), or players are short of coins (any other value).
 #include "game/connection/leave_table.h"
+#include "game/hand_end.h"
 #include "game/handlers/seat_panels.h"
 #include "game/instruction_handlers.h"
-#include "game/play/claim_answer.h"
 #include "game/seats/player_info.h"
 #include "game/seats/seat_change_display.h"
 #include "platform/end_program.h"
@@ -19,7 +19,6 @@
 #include "state/seats.h"
 #include "table/controls/scale.h"
 #include "table/dialogs/dialog_support.h"
-#include "table/display/hand_leftovers.h"
 #include "table/display/wealth_label.h"
 #include "table/main_form.h"
 #include "table/score/hero_form.h"
@@ -117,7 +116,8 @@ void PlayersLeft(MainForm &form, const InstructionBlock &msg)
         form.ClearSysMsg(0);
         FreeSeat(p);
     }
-    ClearHandLeftoversOnLeave();
+    // The game is over and the other seats are empty: nothing of the hand may act any more.
+    EndOpenHand(HandEnd::WithTable);
     form.ClearSysMsg(0);
     form.ClearSysMsg(1);
     form.AddSysMsg(0, names + QStringLiteral("退出了游戏！ ") + DepartureClockText());
@@ -184,9 +184,8 @@ void CoinShortage(MainForm &form, const InstructionBlock &msg)
 
     if (ownShort) {
         g_bOtherLeft = true;
-        // The table ends for the player: a claiming under way ends with it.
-        g_bBidding = false;
-        PutClaimButtonsAway(form);
+        // The table ends for the player, and what of the hand is open with it.
+        EndOpenHand(HandEnd::WithTable);
         ShowTableEndNotice(form,
                            (msg[kTableRoomChangeByte] & local) != 0
                                ? QStringLiteral("您的金币不够，请更换房间或充值后继续游戏！")

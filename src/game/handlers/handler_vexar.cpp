@@ -7,7 +7,7 @@
 // The animations wait with the message loop running, so the table may be left meanwhile (the
 // leave and a departure end the game, g_bInGame); the handler then stops where it woke.
 #include "game/connection/handler_guard.h"
-#include "game/game_operations.h"
+#include "game/hand_end.h"
 #include "game/handlers/seat_panels.h"
 #include "game/instruction_handlers.h"
 #include "game/play/claim_answer.h"
@@ -262,12 +262,14 @@ void HandleVexar(InstructionBlock &msg)
     for (int q = 1; q <= 3; ++q)
         form->Speak[std::size_t(q)]->hide();
     g_bBidding = false;
-    // The claiming is over: no answer may leave any more.
-    PutClaimButtonsAway(*form);
     if (!report) {
+        // Nobody claimed: the hand is given up and the table cleared.
+        EndOpenHand(HandEnd::HandOnly);
         ResetTable();
         return;
     }
+    // The claiming is over: no answer may leave any more.
+    PutClaimButtonsAway(*form);
 
     g_bWildActive = true;
     g_nWildRank = report->wildRank;
@@ -283,9 +285,6 @@ void HandleVexar(InstructionBlock &msg)
         !vexar::SlideBottomCards(*form, p, wait))
         return;
 
-    // The re-sort moves the values between the slots and leaves the pictures in place: a card
-    // raised before it would then stand for another one.
-    LowerRaisedHandCards();
     if (p != 0)
         SortAndShowHand(0, g_Seats[0].CardCount);
     else

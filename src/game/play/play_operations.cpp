@@ -349,26 +349,6 @@ void UnloadSelectDialog()
     }
 }
 
-void EndLocalTurn(MainForm &form)
-{
-    // The clock and its seconds are the play countdown's only while it runs: a claim or ready
-    // countdown keeps them.
-    if (g_TimerOn[kSlotPlayCountdown]) {
-        form.Number->hide();
-        form.ucTimeFrame->hide();
-    }
-    g_TimerOn[kSlotPlayCountdown] = false;
-    g_TimerTicks[kSlotPlayCountdown] = 0;
-    g_bCanPlay = false;
-    g_bMyTurn = false;
-    for (int k = 0; k < 3; ++k) {
-        form.Operation[std::size_t(k)]->hide();
-        form.Operation[std::size_t(k)]->setEnabled(false);
-    }
-    LowerRaisedHandCards();
-    form.UnloadTurnDialogs();
-}
-
 void frmSelect_lbCancel_Click()
 {
     if (MainForm *form = g_MainForm) {

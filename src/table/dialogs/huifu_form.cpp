@@ -1,6 +1,7 @@
 #include "table/dialogs/huifu_form.h"
 
 #include "table/controls/scale.h"
+#include "table/dialogs/dialog_scale.h"
 #include "table/dialogs/dialog_support.h"
 #include "table/main_form.h"
 #include "table/text/stock_phrases.h"
@@ -15,7 +16,7 @@ QListWidget *NewPhraseList(QWidget *parent, const QString &name)
 {
     auto *list = new QListWidget(parent);
     list->setObjectName(name);
-    list->setGeometry(4, 22, 232, 174);
+    list->setGeometry(DialogRect(4, 22, 232, 174));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return list;
@@ -34,10 +35,13 @@ HuifuForm::HuifuForm(QWidget *owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("huifu"));
     MakeDialogWindow(this, QStringLiteral("常用语"));
-    resize(240, 200);
+    // Scaled on the small table, where at its design size it would cover the player's name and
+    // the message strip.
+    ScaleDialogFont(this);
+    resize(DialogX(240), DialogY(200));
     Label1 = new ImageControl(this, QStringLiteral("huifu.Label1"));
     Label1->setText(QStringLiteral("关闭"));
-    Label1->setGeometry(200, 2, 36, 18);
+    Label1->setGeometry(DialogRect(200, 2, 36, 18));
     connect(Label1, &ImageControl::Click, this, &HuifuForm::Label1_Click);
     List1 = NewPhraseList(this, QStringLiteral("huifu.List1"));
     List2 = NewPhraseList(this, QStringLiteral("huifu.List2"));

@@ -1,5 +1,6 @@
 #include "table/dialogs/talk_form.h"
 
+#include "table/dialogs/dialog_scale.h"
 #include "table/dialogs/dialog_support.h"
 #include "table/main_form.h"
 #include "table/table_state.h"
@@ -12,14 +13,17 @@ TalkForm::TalkForm(QWidget *owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("Talk"));
     MakeDialogWindow(this, QStringLiteral("聊天"));
-    resize(330, 220);
+    // Scaled on the small table, where at its design size it would cover the player's panel and
+    // the chat box.
+    ScaleDialogFont(this);
+    resize(DialogX(330), DialogY(220));
     Label1 = new ImageControl(this, QStringLiteral("Talk.Label1"));
     Label1->setText(QStringLiteral("关闭"));
-    Label1->setGeometry(290, 2, 36, 18);
+    Label1->setGeometry(DialogRect(290, 2, 36, 18));
     connect(Label1, &ImageControl::Click, this, &TalkForm::Label1_Click);
     Text1 = new QListWidget(this);
     Text1->setObjectName(QStringLiteral("Talk.Text1"));
-    Text1->setGeometry(4, 22, 322, 194);
+    Text1->setGeometry(DialogRect(4, 22, 322, 194));
     Text1->installEventFilter(this);
 }
 

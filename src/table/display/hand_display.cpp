@@ -93,9 +93,15 @@ void SortAndShowHand(int pos, int n)
     };
 
     if (pos == 0) {
-        for (int i = 0; i < n; ++i)
-            if (ImageControl *card = picture(slot(i).PicIndex))
+        // The values move and the pictures stay: a card raised now would stand for whatever card
+        // its picture shows after the sort, so every raised card goes back on the hand line.
+        for (int i = 0; i < n; ++i) {
+            if (ImageControl *card = picture(slot(i).PicIndex)) {
                 card->hide();
+                if (card->y() < g_nHandTop)
+                    card->move(card->x(), g_nHandTop);
+            }
+        }
     }
 
     // Only the values move; each slot keeps its picture.

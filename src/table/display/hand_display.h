@@ -24,8 +24,9 @@ bool IsRefusedCardCode(int code);
 
 // Sorts slots 0 .. n - 1 of g_Seats(pos) (highest first; the wild-rank cards in front while
 // wild cards are active, jokers then to slot 0; equal ranks spades, hearts, clubs, diamonds)
-// and draws them: the local hand's pictures stay where they are and show the slots' new cards;
-// another seat's pictures are laid out as a face-up fan. n is clamped to the slots a seat has.
+// and draws them: the local hand's pictures stay where they are and show the slots' new cards,
+// each back on the hand line (a raised one would stand for another card); another seat's
+// pictures are laid out as a face-up fan. n is clamped to the slots a seat has.
 void SortAndShowHand(int pos, int n);
 
 // Loads built-in picture resId into img; moves img to `left` when given and notes `value` in

@@ -1,17 +1,13 @@
 #include "table/display/hand_leftovers.h"
 
-#include "anigif/uc_ani_gif.h"
-#include "state/data.h"
 #include "state/whisper_state.h"
 #include "table/controls/image_control.h"
-#include "table/display/last_trick_view.h"
 #include "table/main_form.h"
 
 #include <QLineEdit>
 #include <QString>
-#include <QTimer>
 
-namespace {
+#include <cstdint>
 
 void EndWhisper(MainForm &form)
 {
@@ -30,37 +26,12 @@ void EndWhisper(MainForm &form)
     }
 }
 
-} // namespace
-
 void PutClaimButtonsAway(MainForm &form)
 {
     for (ImageControl *button : form.btnJiaofen) {
         button->hide();
         button->setEnabled(false);
     }
-}
-
-void ClearHandLeftovers(MainForm &form)
-{
-    EndLastTrickView(form);
-    form.ucAlarm->hide();
-    // An alarm still to be loaded is the form timer's next load: it does not come either.
-    if (g_bAlarmGif) {
-        form.trmForUc->stop();
-        g_bAlarmGif = false;
-    }
-}
-
-void ClearHandLeftoversOnLeave()
-{
-    MainForm *form = g_MainForm;
-    if (!form)
-        return;
-    ClearHandLeftovers(*form);
-    PutClaimButtonsAway(*form);
-    form->imgFaPai->hide();
-    form->imgMyPaiBei->hide();
-    EndWhisper(*form);
 }
 
 void EndWhisperTo(MainForm &form, std::uint8_t seatBit)

@@ -1,7 +1,6 @@
 #pragma once
-// What a hand leaves on the table besides its cards: the alarm light and the last-trick view go
-// with every reset; a way off the table takes as well the claim buttons, the deck and the local
-// face-down pile of a deal cut short, and the whisper, which ends with the player it addresses.
+// What the end of a hand or a seat takes from the table besides its cards: the claim buttons,
+// and the whisper, which ends with the player it addresses.
 #include <cstdint>
 
 class MainForm;
@@ -9,11 +8,9 @@ class MainForm;
 // Hides and disables both claim buttons.
 void PutClaimButtonsAway(MainForm &form);
 
-// The table reset's part.
-void ClearHandLeftovers(MainForm &form);
-
-// A way off the table (g_MainForm, when it still exists).
-void ClearHandLeftoversOnLeave();
+// A whisper under way ends, its prefix with it; the text typed after the prefix stays in the
+// chat box, so it goes to the whole table only when the player sends it as it now reads.
+void EndWhisper(MainForm &form);
 
 // The player of seat bit seatBit left: a whisper to him ends, its prefix with it, so a line
 // still being typed goes to nobody who takes the seat.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
 #include <QPen>
@@ -48,8 +49,9 @@ const std::array<BubbleShape, 4> kShapes{{
     {{208, 104}, {1, 1, 180, 101}, {{{180, 32}, {180, 62}, {206, 78}}}, {Px(270), Px(470)}},
 }};
 
-// The phrase keeps clear of the body's rounded edge by this much.
-constexpr int kPhraseMargin = 5;
+// The phrase keeps clear of the body's rounded edge by this much: enough for the edge, and
+// little enough that a phrase of 100 characters fits the local seat's bubble at the smallest size.
+constexpr int kPhraseMargin = 4;
 // A phrase too long for its bubble at the design's 10 points is drawn smaller, down to this.
 constexpr double kPhraseMinPoints = 7.0;
 
@@ -62,15 +64,27 @@ QRect PhraseArea(const BubbleShape &shape)
     return QRect(shape.label, inner.bottomRight()).intersected(inner);
 }
 
+// Whether the label's text, laid out as the label draws it (its font's metrics, wrapped at its
+// width), needs no more than the label's width and height. A word wider than the label is not
+// broken by the wrap, so the width counts as well.
+bool PhraseFits(const QLabel *label)
+{
+    const QRect area = label->contentsRect();
+    const QRect needed =
+        QFontMetrics(label->font())
+            .boundingRect(QRect(0, 0, area.width(), 16 * area.height() + 1000),
+                          int(label->alignment()) | Qt::TextWordWrap, label->text());
+    return needed.width() <= area.width() && needed.height() <= area.height();
+}
+
 // The largest size from the design's 10 points down that shows the whole phrase in the label.
 void FitPhrase(QLabel *label)
 {
     QFont font = label->font();
-    double points = 10.0;
-    for (;; points -= 0.5) {
+    for (double points = 10.0;; points -= 0.5) {
         font.setPointSizeF(points);
         label->setFont(font);
-        if (points <= kPhraseMinPoints || label->heightForWidth(label->width()) <= label->height())
+        if (points <= kPhraseMinPoints || PhraseFits(label))
             break;
     }
 }

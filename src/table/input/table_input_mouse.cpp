@@ -52,7 +52,12 @@ void MainForm::Pic1_MouseDown(int button, int /*shift*/, int /*x*/, int /*y*/)
             return;
         g_nTimeouts = 0;
         g_nPlaySource = 1;
+        // Before the play: the last card's play waits with the events running, and the result
+        // that comes in that wait shows the score board, which must stay shown.
+        HideLoaded(Score);
+        HideLoaded(Hero);
         emit PlayRaisedCardsAsked();
+        return;
     }
     HideLoaded(Score);
     HideLoaded(Hero);

@@ -4,6 +4,7 @@
 
 #include "state/player_info.h"
 #include "table/controls/scale.h"
+#include "table/dialogs/dialog_support.h"
 #include "table/dialogs/information_form.h"
 
 #include <QWidget>
@@ -24,7 +25,10 @@ void MainForm::Tou_MouseMove(int Index, int /*button*/, int /*shift*/, int /*x*/
     const int left = x() + Pic1->x();
     const int top = y() + Pic1->y();
     if (Index == 0) {
-        const int cardTop = g_sngScaleX < 1.0f ? int(height() * 0.3) : int(top + height() * 0.42);
+        // The small table's top is in the table window's measures, from the primary screen's
+        // corner where the window opens.
+        const int cardTop = g_sngScaleX < 1.0f ? ScreenCorner().y() + int(height() * 0.3)
+                                               : int(top + height() * 0.42);
         card->move(left, cardTop);
     } else {
         const int third = int(std::lround(double(Index - 1) * width())) / 3;

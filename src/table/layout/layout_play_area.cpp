@@ -12,7 +12,9 @@
 #include "table/table_state.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QListWidget>
 #include <QString>
 #include <QTime>
 
@@ -27,6 +29,17 @@ constexpr int kClaimPicture = 212;
 constexpr int kGiveUpPicture = 214;
 // Right margin of the column of small buttons beside the location strip.
 constexpr int kColumnMargin = 10;
+
+// A message line is one row of its list, 13 pixels high (about 12 on the small table): its font
+// is made as much smaller than the design's as keeps the font's whole height, the underscore's
+// and the descenders' place below the baseline included, inside the row.
+void FitLineFont(QListWidget *lines)
+{
+    QFont font = lines->font();
+    while (font.pointSizeF() > 1 && QFontMetrics(font).height() > lines->height())
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    lines->setFont(font);
+}
 
 } // namespace
 
@@ -126,8 +139,10 @@ void LayoutPlayArea()
     SetLeft(f.Sysmsg[0], X(312));
     SetWidth(f.Sysmsg[1], float(f.Sysmsg[0]->width()));
     SetLeft(f.Sysmsg[1], float(f.Sysmsg[0]->x()));
-    f.Sysmsg[0]->show();
-    f.Sysmsg[1]->show();
+    for (QListWidget *lines : f.Sysmsg) {
+        FitLineFont(lines);
+        lines->show();
+    }
 
     // 12.
     SetWindowOwnFontSize(&f, 10);

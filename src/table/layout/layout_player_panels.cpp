@@ -94,11 +94,14 @@ void LayoutPlayerPanels()
     }
 
     PlaceDesign(f.Location, 760, 668);
-    // The caption is centred in its label: on the small table the label is made as much lower
-    // as keeps its centre at the design's centre scaled, or the caption sits low against the
-    // bottom of the strip's field.
-    if (SmallScreen())
-        SetHeight(f.Location, 2 * (Y(668 + 25 / 2.0f) - float(f.Location->y())));
+    // The label keeps its design size at every scale, and its caption is centred in it. On the
+    // small table the 25-pixel label reaches below the scaled strip, so the caption is centred
+    // in the label's upper part instead, at the design's centre scaled; centred in the whole
+    // label it would sit low against the bottom of the strip's field.
+    if (SmallScreen()) {
+        const float centre = Y(668 + 25 / 2.0f) - float(f.Location->y());
+        f.Location->setContentsMargins(0, 0, 0, Px(float(f.Location->height()) - 2 * centre));
+    }
     f.Location->raise();
 
     PlaceDesign(f.imgword1, 640, 659);

@@ -7,7 +7,7 @@
 #include "state/trick_state.h"
 #include "table/controls/image_control.h"
 #include "table/dialogs/reconnect_form.h"
-#include "table/display/hand_leftovers.h"
+#include "table/display/last_trick_view.h"
 #include "table/display/multiplier_label.h"
 #include "table/display/speak_box.h"
 #include "table/layout/layout_units.h"
@@ -140,5 +140,7 @@ void ResetTable()
     f.lbwealth->hide();
     f.Imgwealth->hide();
 
-    ClearHandLeftovers(f);
+    // A last-trick view notes the pictures it changed; with the trick tables cleared its end
+    // could only hide what a later hand shows in them, so it ends here, putting nothing back.
+    EndLastTrickView(f);
 }
