@@ -190,6 +190,8 @@ TEST_F(Reconnection, TwentyOneAttemptsThenTheTableIsClearedAndTheNoticeShown)
     EXPECT_EQ(g_nReconnectTries, 0);
     EXPECT_FALSE(worker->TimerCount->isActive());
     EXPECT_EQ(Worker(), worker) << "the worker stays loaded";
+    EXPECT_EQ(g_LoginBlock[3], 18) << "the lobby's next table is logged in to";
+    EXPECT_EQ(g_LoginBlock[260], 0);
     EXPECT_TRUE(Form().isMinimized());
     EXPECT_FALSE(g_bInGame);
     ASSERT_TRUE(Lobby().WaitFor(platform::kWmSysCommand, 2, true)); // minimised when shown
@@ -242,44 +244,37 @@ TEST_F(Reconnection, ALinkThatComesBackIsTakenUpAndTheWorkerUnloadsAtItsNextTick
     EXPECT_EQ(g_nReconnectTries, 3);
 }
 
-TEST_F(Reconnection, AfterAReconnectionTheLobbysConnectRequestSendsTheReconnectBlock)
+// A table reconnected once, left, and the lobby's next table: its login is start-up's block,
+// answered by the login reply, and a drop there is reconnected with that table's own tag.
+TEST_F(Reconnection, AfterAWayOutTheNextTableLogsInWithTheLoginBlockAndIsReconnected)
 {
-    RewriteAsReconnectBlock(g_LoginBlock);
-    TableWndProc(kLobbyConnectRequest, 0, 0);
-    ASSERT_TRUE(
-        peers::WaitUntil([&] { return Form().Winsock1->State() == platform::sckConnected; }, 3000));
-    Tick(4);
-    ASSERT_TRUE(server_.WaitForBlocks(1, 3000));
-    EXPECT_EQ(server_.Received().front().Instruction(), InstrReconnect);
-}
-
-// A way out after a reconnection, then the lobby's next table: its login is the reconnect
-// block, and a drop at that table is reconnected as at any table logged in to.
-TEST_F(Reconnection, ATableLoggedInToWithTheReconnectBlockIsReconnectedAfterADrop)
-{
-    server_.SetAcceptLogin(true);
     WireProtocolTimers();
     g_nProxyType = kProxyTypeDirect;
-    RewriteAsReconnectBlock(g_LoginBlock);
-    g_bCanReconnect = false;
+    const InstructionBlock login = g_LoginBlock;
+    RewriteAsReconnectBlock(g_LoginBlock); // the table left had been reconnected
+    g_bLoggedIn = true;
+    TableWndProc(kLobbyLeaveRequest, 0, 0);
+
+    QByteArray reply = peers::LoginReply();
+    peers::PutByte(reply, 260, 0x56);
+    server_.SendOnInstruction(InstrLogin, reply);
+    server_.SendOnInstruction(InstrReconnect, peers::ReconnectReply(1));
     TableWndProc(kLobbyConnectRequest, 0, 0);
-    ASSERT_TRUE(server_.WaitForInstruction(InstrReconnect, 5000));
-    ASSERT_TRUE(peers::WaitUntil([] { return g_bLoggedIn; }, 5000));
-    EXPECT_TRUE(g_bCanReconnect);
+    ASSERT_TRUE(server_.WaitForInstruction(InstrLogin, 5000));
+    EXPECT_EQ(ReceivedBlocks(server_, InstrLogin).front(), login);
+    EXPECT_TRUE(server_.ReceivedWith(InstrReconnect).empty());
+    ASSERT_TRUE(peers::WaitUntil([] { return g_bCanReconnect; }, 5000));
+    EXPECT_TRUE(Form().TimerKeepAlive->isActive());
 
     server_.DropLink();
-    EXPECT_TRUE(peers::WaitUntil([&] { return Form().frmReconnect.IsLoaded(); }, 3000));
-}
-
-// A reconnection at the lobby's next table does not name the game of the table left.
-TEST_F(Reconnection, AWayOutForgetsTheThreadNumberOfTheTableLeft)
-{
-    ASSERT_EQ(g_nThreadNo, 511);
-    TableWndProc(kLobbyLeaveRequest, 0, 0);
-    RewriteAsReconnectBlock(g_LoginBlock);
-    for (int i = 268; i < 272; ++i)
-        EXPECT_EQ(g_LoginBlock[i], 0) << "byte " << i;
-    EXPECT_EQ(g_LoginBlock[260], 0x12) << "the tag stays the last one received";
+    ASSERT_TRUE(peers::WaitUntil([&] { return Form().frmReconnect.IsLoaded(); }, 3000));
+    Worker()->TimerCount->setInterval(100);
+    ASSERT_TRUE(server_.WaitForInstruction(InstrReconnect, 5000));
+    InstructionBlock expected = login;
+    expected[3] = 28;
+    expected[260] = 0x56;
+    EXPECT_EQ(ReceivedBlocks(server_, InstrReconnect).front(), expected)
+        << "the new table's tag, and no thread number of the table left";
 }
 
 // The whole road on the program's own timers: a dropped link, the link watch, the worker's
@@ -349,9 +344,22 @@ TEST_P(WayOutDuringReconnection, EndsItAndEveryCountdown)
     Form().Number->show();
     StartSeatChangeDisplay();
 
+    const InstructionBlock login = [] {
+        InstructionBlock b = ExpectedReconnectBlock();
+        b[3] = 18;
+        for (int i = 260; i < 272; ++i)
+            b[i] = 0;
+        return b;
+    }();
+    ASSERT_EQ(g_LoginBlock, ExpectedReconnectBlock()) << "the attempts rewrote it";
+
     GetParam().leave();
 
     EXPECT_FALSE(g_bCanReconnect);
+    EXPECT_EQ(g_LoginBlock, login) << "the next table would be logged in to as this one";
+    EXPECT_EQ(g_ReconnectTag[0], 0);
+    EXPECT_EQ(g_ReconnectTag[1], 0);
+    EXPECT_EQ(g_nThreadNo, 0);
     worker = Worker();
     if (worker) {
         EXPECT_FALSE(worker->TimerCount->isActive()) << "an attempt would follow";

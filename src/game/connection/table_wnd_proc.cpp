@@ -3,6 +3,7 @@
 #include "game/connection/leave_guard.h"
 #include "game/connection/leave_table.h"
 #include "game/connection/proxy_handshake.h"
+#include "game/connection/table_link.h"
 #include "game/connection/way_out_requests.h"
 #include "game/connection/way_out_trace.h"
 #include "game/lobby_link.h"
@@ -57,7 +58,7 @@ void CloseRequest()
 {
     if (!FindLobbyWindow())
         return;
-    if (g_bLoginPending) {
+    if (g_MainForm && LoginPending(*g_MainForm->Winsock1)) {
         PostToLobby(kLobbyLoginPending);
     } else if (g_bInGame) {
         PostToLobby(kLobbyGameRunning);
