@@ -48,9 +48,12 @@ void Socket::Connect()
     // No parent: the socket may have to outlive this object (see signal_scope.h).
     auto *s = new QTcpSocket;
     link->object = s;
-    connect(s, &QTcpSocket::connected, this, [s] {
+    connect(s, &QTcpSocket::connected, this, [this, s, link] {
         // Blocks are small and the game waits for them; do not hold them back for coalescing.
         s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        SignalScope scope(link);
+        if (link == link_)
+            emit StateChanged();
     });
     connect(s, &QTcpSocket::readyRead, this, [this, link] {
         SignalScope scope(link);
@@ -64,8 +67,10 @@ void Socket::Connect()
     });
     connect(s, &QTcpSocket::errorOccurred, this, [this, link](QAbstractSocket::SocketError e) {
         SignalScope scope(link);
-        if (link == link_)
+        if (link == link_) {
             HandleError(e);
+            emit StateChanged();
+        }
     });
     link_ = link;
     SignalScope scope(link); // connectToHost may report an error at once
@@ -262,9 +267,12 @@ void Socket::HandleError(int error)
 
 void Socket::FireClose()
 {
+    QPointer<Socket> self(this);
     const auto handler = onClose_;
     if (handler)
         handler();
+    if (self)
+        emit StateChanged();
 }
 
 } // namespace platform

@@ -22,6 +22,12 @@
 //   close                      the peer closed the connection or it broke. It comes after the
 //                              arrival of the last bytes, never for a Close() of our own.
 // A handler may call Close(), Connect() or even destroy the socket.
+//
+// The signal StateChanged() tells whoever drives a connection step by step (the SOCKS5
+// handshake) to look at State() again: the connection was made, could not be made, or ended
+// (after the close event's handler). Never for a Close() of our own; a connection refused at
+// once may say so from inside Connect(), so a receiver that writes, connects or closes takes the
+// signal queued.
 #include "platform/socket_port.h"
 
 #include <QByteArray>
@@ -87,6 +93,9 @@ public:
         onDataArrival_ = std::move(handler);
     }
     void OnClose(std::function<void()> handler) { onClose_ = std::move(handler); }
+
+signals:
+    void StateChanged();
 
 private:
     void Retire();

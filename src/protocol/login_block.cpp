@@ -51,3 +51,16 @@ void RewriteAsReconnectBlock(InstructionBlock &block)
     block[kReconnectTagByte + 1] = g_ReconnectTag[1];
     WriteLE32(block, kThreadNoByte, g_nThreadNo);
 }
+
+void RestoreLoginBlock()
+{
+    g_ReconnectTag = {};
+    g_nThreadNo = 0;
+    if (g_LoginBlock[kInstrByte] != InstrReconnect)
+        return;
+    for (std::size_t i = 0; i < g_LoginBlock.Bytes.size(); ++i) {
+        if (i < std::size_t(kLoginAccountFirst) || i > std::size_t(kLoginCredentialLast))
+            g_LoginBlock.Bytes[i] = 0;
+    }
+    g_LoginBlock[kInstrByte] = InstrLogin;
+}

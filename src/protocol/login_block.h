@@ -1,8 +1,9 @@
 #pragma once
 // The login block: instruction 18 with the account name and the credential, built once at
-// start-up and sent straight to the socket once the link stands. The first reconnection turns
-// it into the reconnect block (instruction 28 with the reconnect tag and the thread number), and
-// it stays one for the rest of the run.
+// start-up and sent straight to the socket once the link stands. A reconnection turns it into
+// the reconnect block (instruction 28 with the reconnect tag and the thread number), which it
+// stays for the rest of that table; leaving the table turns it back, so that every table is
+// logged in to with 18 and reconnected with its own tag and thread number.
 #include "protocol/instruction_block.h"
 
 #include <QString>
@@ -38,3 +39,9 @@ LoginBlockResult BuildLoginBlock(const QString &account, const QString &credenti
 // Turns block into the reconnect block: instruction 28, the kept reconnect tag in 260..261 and
 // the thread number, lowest byte first, in 268..271. Account and credential stay as they are.
 void RewriteAsReconnectBlock(InstructionBlock &block);
+
+// A table has been left: g_LoginBlock is again the block start-up built (instruction 18, the
+// account and the credential, every other byte 0), and the reconnect tag and the thread number
+// of the table left are forgotten. A block that is no reconnect block (still the login, or
+// never built) is left as it is.
+void RestoreLoginBlock();

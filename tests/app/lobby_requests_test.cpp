@@ -5,6 +5,7 @@
 #include "client_texts.h"
 
 #include "blocks.h"
+#include "socks5_proxy.h"
 #include "test_lobby.h"
 #include "wait.h"
 
@@ -17,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <ios>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace app_test {
@@ -140,6 +143,59 @@ TEST_F(LobbyRequestsTest, ServerThatRefusesKeepsSlotTwoPostingUntilTheTableIsLef
     ExpectNoFurther(kConnect, 600);
     EXPECT_TRUE(ClientRunning());
 }
+
+// A link lost inside the login, after the login block (through a proxy, the tunnel with it)
+// went out and before the server's reply: nothing is pending any more, and the lobby's close
+// request leaves the table.
+struct LoginDropCase
+{
+    const char *name;
+    bool throughProxy;
+};
+
+void PrintTo(const LoginDropCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LoginDropTest : public LobbyRequestsTest, public testing::WithParamInterface<LoginDropCase>
+{};
+
+TEST_P(LoginDropTest, ADropInsideTheLoginLeavesNothingPending)
+{
+    peers::Socks5Proxy proxy;
+    PlayerLine line;
+    line.serverPort = server.Port();
+    if (GetParam().throughProxy) {
+        ASSERT_TRUE(proxy.Listen());
+        line.mode = 5;
+        line.proxyHost = QStringLiteral("127.0.0.1");
+        line.proxyPort = proxy.Port();
+    }
+    StartClient(line.Text());
+    ASSERT_TRUE(server.WaitForInstruction(18, 10000));
+    ASSERT_TRUE(peers::WaitUntil([&] { return lobby.WindowExists(kTableCaption); }, 5000));
+    ExpectAnswer(kLoginSent, kLoginPending);
+
+    server.DropLink();
+    ASSERT_TRUE(peers::WaitUntil([&] { return server.OpenConnections() == 0; }, 3000));
+    if (GetParam().throughProxy) {
+        ASSERT_TRUE(peers::WaitUntil([&] { return proxy.Sessions().front()->clientClosed; }, 3000));
+    }
+    peers::RunEventsFor(300); // the client sees its end close
+    const int pending = PostCount(kLoginPending);
+    ExpectAnswer(kLoginSent, kTableClosed);
+    EXPECT_EQ(PostCount(kLoginPending), pending);
+    EXPECT_TRUE(WaitForTrace(QStringLiteral("window\tminimized"), 3000));
+    EXPECT_TRUE(ClientRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LoginDropTest,
+                         testing::Values(LoginDropCase{"direct", false},
+                                         LoginDropCase{"through_a_proxy", true}),
+                         [](const testing::TestParamInfo<LoginDropCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace app_test

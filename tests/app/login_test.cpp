@@ -210,8 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
 
 // A window that cannot listen for the lobby refuses to run on. Its refusal box waits for the
-// player's OK (with the trace off, as for a player); behind it nothing reaches the server: the
-// start-up has already connected, and the client closes that connection before the box.
+// player's OK (with the trace off, as for a player); the window listens before it connects, so
+// no connection reaches the server, neither before the box nor behind it.
 using ListenRefusalTest = AppTest;
 
 TEST_F(ListenRefusalTest, NothingReachesTheServerWhileTheRefusalWaits)
@@ -222,14 +222,11 @@ TEST_F(ListenRefusalTest, NothingReachesTheServerWhileTheRefusalWaits)
     PlayerLine line;
     line.serverPort = server.Port();
     StartClient(line.Text(), {{QStringLiteral("MORVASK_TRACE"), QString()}});
-    ASSERT_TRUE(server.WaitForConnections(1, 30000));
-    // The login slot sends the login 200 ms after the connection.
-    peers::WaitUntil(
-        [&] { return server.OpenConnections() == 0 || !server.ReceivedWith(18).empty(); }, 10000);
-    peers::RunEventsFor(500);
-    EXPECT_TRUE(server.ReceivedWith(18).empty()) << "the login went out behind the box";
-    EXPECT_EQ(server.OpenConnections(), 0);
-    EXPECT_EQ(server.ConnectionsAccepted(), 1);
+    // The client's look whether its caption is taken.
+    ASSERT_TRUE(peers::WaitUntil([&] { return other.ConnectionsAccepted() > 0; }, 30000));
+    peers::RunEventsFor(1000);
+    EXPECT_EQ(server.ConnectionsAccepted(), 0);
+    EXPECT_TRUE(server.Received().empty());
     EXPECT_TRUE(ClientRunning()) << "the box waits for its OK";
 }
 

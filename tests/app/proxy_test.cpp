@@ -102,12 +102,14 @@ TEST_F(ProxyTest, ScriptedProxyWithUserAndPasswordCarriesLoginAndReconnection)
     EXPECT_TRUE(proxy.Sessions()[0]->clientClosed);
     EXPECT_TRUE(WaitForTrace(SysMsg(0, QStringLiteral("正在重连服务器，请等待...！")), 5000));
 
-    // Left and connected again on the lobby's request: a third handshake carries the block.
+    // Left and connected again on the lobby's request: a third handshake carries the login.
     ASSERT_TRUE(PostToTable(kTableClosed));
     ASSERT_TRUE(server.WaitForInstruction(16, 5000));
     ASSERT_TRUE(peers::WaitUntil([&] { return proxy.Sessions()[1]->clientClosed; }, 5000));
     ASSERT_TRUE(PostToTable(kConnect));
-    ASSERT_TRUE(peers::WaitUntil([&] { return server.ReceivedWith(28).size() == 2; }, 10000));
+    ASSERT_TRUE(peers::WaitUntil([&] { return server.ReceivedWith(18).size() == 2; }, 10000));
+    EXPECT_EQ(server.ReceivedWith(18)[1].bytes, server.ReceivedWith(18)[0].bytes);
+    EXPECT_EQ(server.ReceivedWith(28).size(), 1u);
     ASSERT_EQ(proxy.Sessions().size(), 3u);
     EXPECT_EQ(proxy.Sessions()[2]->authRequest, s.authRequest);
     EXPECT_EQ(TraceCount(kTunnelUp), 3);

@@ -51,14 +51,15 @@ TEST_F(ReconnectionGiveUpTest, TwentyOneAttemptsThenTheNoticeAndNoMoreAttemptsIn
     EXPECT_EQ(TraceCount(kEachAttempt), 21);
     ASSERT_TRUE(ClientRunning());
 
-    // The lobby connects the client again: the block has stayed a reconnect block.
+    // The lobby connects the client again: the next table is logged in to with the login block.
     ASSERT_TRUE(server.SetRefusing(false));
     ASSERT_TRUE(PostToTable(kConnect));
-    ASSERT_TRUE(server.WaitForInstruction(28, 5000));
+    ASSERT_TRUE(peers::WaitUntil([&] { return server.ReceivedWith(18).size() == 2; }, 5000));
     // None of the 21 attempts reached the server.
-    EXPECT_EQ(server.ReceivedWith(28).front().connection, 2);
-    EXPECT_EQ(server.ReceivedWith(18).size(), 1u);
-    ASSERT_TRUE(WaitForTrace(SysMsg(0, QStringLiteral("正在重连服务器，请等待...！")), 5000));
+    EXPECT_EQ(server.ReceivedWith(18)[1].connection, 2);
+    EXPECT_EQ(server.ReceivedWith(18)[1].bytes, server.ReceivedWith(18)[0].bytes);
+    EXPECT_TRUE(server.ReceivedWith(28).empty());
+    ASSERT_TRUE(WaitForTrace(SysMsg(0, QStringLiteral("连接服务器成功！")), 5000, 2));
 
     // The worker stayed loaded after giving up: this loss of the link starts no attempt.
     const int connections = server.ConnectionsAccepted();

@@ -131,12 +131,18 @@ TEST_F(ReconnectionTest, ReconnectBlockCarriesTheThreadNumber)
     EXPECT_EQ(block.mid(268, 4), QByteArray("\xFF\x01\x00\x00", 4));
 }
 
-TEST_F(ReconnectionTest, AfterAReconnectionTheLobbyRequestsGoOnWithTheReconnectBlock)
+// One identity per table: a table reconnected once, the lobby's close request and its connect
+// request, then the next table's login and a drop there.
+TEST_F(ReconnectionTest, EachTableIsLoggedInToAndReconnectedWithItsOwnIdentity)
 {
     LogIn(0x11, 0x22);
+    QByteArray nextGame = WithTag(peers::MakeBlock(16, {{15, 2}}), 0x11, 0x22);
+    peers::PutLe32(nextGame, 268, 511);
+    ASSERT_TRUE(server.Send(nextGame));
+    peers::RunEventsFor(500);
     server.SendOnInstruction(28, peers::ReconnectReply(1));
     server.DropLink(true);
-    ASSERT_FALSE(NthReconnectBlock(1).isEmpty());
+    EXPECT_EQ(NthReconnectBlock(1), ReconnectBlock(login, 0x11, 0x22, 511));
     ASSERT_TRUE(WaitForTrace(SysMsg(0, kReconnectedText), 5000));
 
     // The accepted reconnection ends the pending login, so the lobby's close request leaves the
@@ -155,14 +161,30 @@ TEST_F(ReconnectionTest, AfterAReconnectionTheLobbyRequestsGoOnWithTheReconnectB
     EXPECT_EQ(PostCount(kLoginPending), pendingBefore);
     EXPECT_TRUE(peers::WaitUntil([&] { return server.OpenConnections() == 0; }, 3000));
 
-    // Connecting again on the lobby's request sends the reconnect block, not a login.
+    // The lobby's next table is logged in to with start-up's block (no tag, no thread number of
+    // the table left) and answered with the login reply, whose keep-alive runs.
+    server.ClearRules();
+    server.SendOnInstruction(18, WithTag(peers::LoginReply(), 0x33, 0x44));
+    server.SendOnInstruction(28, peers::ReconnectReply(1));
     const int connections = server.ConnectionsAccepted();
     ASSERT_TRUE(PostToTable(kConnect));
-    ASSERT_FALSE(NthReconnectBlock(2).isEmpty());
-    EXPECT_EQ(server.ReceivedWith(28)[1].connection, connections + 1);
-    EXPECT_EQ(server.ReceivedWith(28)[1].bytes.left(268),
-              ReconnectBlock(login, 0x11, 0x22, 0).left(268));
-    EXPECT_EQ(server.ReceivedWith(18).size(), 1u);
+    ASSERT_TRUE(peers::WaitUntil([&] { return server.ReceivedWith(18).size() == 2; }, 5000));
+    EXPECT_EQ(server.ReceivedWith(18)[1].connection, connections + 1);
+    EXPECT_EQ(server.ReceivedWith(18)[1].bytes, login);
+    EXPECT_EQ(server.ReceivedWith(28).size(), 1u);
+    ASSERT_TRUE(WaitForTrace(SysMsg(0, kLoggedInText), 5000, 2));
+
+    // A drop at that table is reconnected with its own tag.
+    server.DropLink(true);
+    EXPECT_EQ(NthReconnectBlock(2), ReconnectBlock(login, 0x33, 0x44, 0));
+    EXPECT_EQ(server.ReceivedWith(28)[1].connection, connections + 2);
+    ASSERT_TRUE(WaitForTrace(SysMsg(0, kReconnectedText), 5000, 2));
+    EXPECT_TRUE(peers::WaitUntil(
+        [&] {
+            const std::vector<peers::ReceivedBlock> k = server.ReceivedWith(24);
+            return !k.empty() && k.back().connection == connections + 2;
+        },
+        7000));
     EXPECT_TRUE(ClientRunning());
 }
 
@@ -228,9 +250,11 @@ TEST_F(ReconnectionTest, ALeaveDuringTheReconnectionEndsIt)
     EXPECT_EQ(TraceCount(attempt), 1);
     EXPECT_TRUE(ClientRunning());
 
-    // The lobby's next connect request connects again, with the reconnect block.
+    // The lobby's next connect request connects again and logs in.
     ASSERT_TRUE(PostToTable(kConnect));
-    ASSERT_TRUE(server.WaitForInstruction(28, 5000));
+    ASSERT_TRUE(peers::WaitUntil([&] { return server.ReceivedWith(18).size() == 2; }, 5000));
+    EXPECT_EQ(server.ReceivedWith(18)[1].bytes, login);
+    EXPECT_TRUE(server.ReceivedWith(28).empty());
 }
 
 } // namespace

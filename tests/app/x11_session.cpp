@@ -2,9 +2,9 @@
 
 #include "wait.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QIODevice>
 #include <QLatin1Char>
 #include <QLatin1String>
 #include <QProcess>
@@ -66,18 +66,23 @@ bool X11Session::StartServer(int n)
     server_ = std::make_unique<QProcess>();
     server_->start(Tool("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"), screen_,
                                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!server_->waitForStarted(5000))
+        return false;
+    // The display is ours only when its lock names our server: two runs that pick one free
+    // number at once both see its socket appear, but only one server holds the lock, and the
+    // other run must not use (and later lose) that server.
+    const QString lock = QStringLiteral("/tmp/.X%1-lock").arg(n);
     const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-    // The number is ours only when the lock names our server: runs started at the same moment
-    // may both have tried it, and the loser's server ends a moment later.
-    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(n));
-    const auto ours = [&] {
-        if (!lock.open(QIODevice::ReadOnly))
-            return false;
-        const qint64 pid = lock.readAll().trimmed().toLongLong();
-        lock.close();
-        return pid == server_->processId();
-    };
-    return peers::WaitUntil([&] { return QFile::exists(socket) && ours(); }, 15000) &&
+    const QByteArray pid = QByteArray::number(server_->processId());
+    return peers::WaitUntil(
+               [&] {
+                   if (server_->state() == QProcess::NotRunning)
+                       return true; // gave up: the number was taken
+                   QFile file(lock);
+                   return QFile::exists(socket) && file.open(QIODevice::ReadOnly) &&
+                          file.readAll().trimmed() == pid;
+               },
+               15000) &&
            server_->state() == QProcess::Running;
 }
 

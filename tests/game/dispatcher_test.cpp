@@ -228,7 +228,7 @@ TEST_F(Dispatcher, AnAcceptedReconnectionRestoresTheLoggedInStateOnly)
     EXPECT_TRUE(g_bLoggedIn);
     EXPECT_TRUE(g_bReconnected);
     EXPECT_TRUE(g_TimerOn[kSlotSend]);
-    EXPECT_TRUE(g_bCanReconnect) << "the link stands after a login: a later drop is reconnected";
+    EXPECT_FALSE(g_bCanReconnect) << "kept as it was";
     EXPECT_FALSE(Form().TimerKeepAlive->isActive()) << "kept as it was";
     EXPECT_EQ(g_sPageName, QStringLiteral("kept"));
     EXPECT_EQ(SysLines(0), QStringList{kReconnectAcceptedLine});

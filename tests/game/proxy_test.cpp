@@ -267,13 +267,16 @@ TEST_F(Proxy, ADeadProxyFailsAtOnce)
     QElapsedTimer clock;
     clock.start();
     ConnectViaProxy(Sock());
+    ASSERT_TRUE(peers::WaitUntil([&] { return !boxes_.isEmpty(); }, 9000));
     EXPECT_LT(clock.elapsed(), 8000) << "a refusal does not wait for the 10 s connect bound";
     EXPECT_EQ(boxes_, QStringList{kProxyGreetingFailed});
     EXPECT_EQ(Sock().State(), platform::sckClosed);
     EXPECT_FALSE(g_bLoginPending);
 }
 
-TEST_F(Proxy, AProxyThatNeverAcceptsIsGivenUpAfterTheBound)
+// The connection to the proxy is only started: the caller (a tick, the reconnection's timer) is
+// not held while it hangs, and its bound fails it later from the event loop.
+TEST_F(Proxy, AProxyThatNeverAcceptsIsGivenUpAfterTheBoundWithoutHoldingTheCaller)
 {
     NeverAccepting never;
     ASSERT_NE(never.Port(), 0);
@@ -282,9 +285,15 @@ TEST_F(Proxy, AProxyThatNeverAcceptsIsGivenUpAfterTheBound)
     QElapsedTimer clock;
     clock.start();
     ConnectViaProxy(Sock());
+    EXPECT_LT(clock.elapsed(), 300) << "the caller waited for the proxy's connection";
+    EXPECT_TRUE(ProxyHandshakeRunning());
+    EXPECT_FALSE(g_TimerOn[kSlotLinkWatch]) << "armed once the connection stands or fails";
+    peers::WaitUntil([&] { return !boxes_.isEmpty() || g_bLoginPending; }, 8000);
     const qint64 took = clock.elapsed();
     if (boxes_.isEmpty() && g_bLoginPending)
         GTEST_SKIP() << "this system accepted the connection anyway";
+    EXPECT_FALSE(ProxyHandshakeRunning());
+    EXPECT_TRUE(g_TimerOn[kSlotLinkWatch]);
     EXPECT_GE(took, 650);
     EXPECT_LT(took, 6000) << "the 700 ms bound gave up, not the 10 s default";
     EXPECT_EQ(boxes_, QStringList{kProxyGreetingFailed});
@@ -293,22 +302,28 @@ TEST_F(Proxy, AProxyThatNeverAcceptsIsGivenUpAfterTheBound)
 
 // --- Ways off the table during a handshake ---
 
-// The lobby's leave request while its connect request waits for the proxy's connection: the
-// wait ends silently and leaves the start button latched and the link unwatched.
+// The lobby's leave request while the handshake of its connect request waits for the proxy's
+// connection: the connect request has returned at once; the leave ends the handshake silently
+// (nothing of it fails later, at its bound) and leaves the start button latched and the link
+// unwatched.
 TEST_F(Proxy, ALeaveDuringTheWaitForTheProxysConnectionEndsItSilently)
 {
     NeverAccepting never;
     ASSERT_NE(never.Port(), 0);
     g_ProxyAddr.Port = never.Port();
-    QTimer::singleShot(200, [] { TableWndProc(kLobbyLeaveRequest, 0, 0); });
+    g_nProxyConnectTimeoutMs = 1000;
     QElapsedTimer clock;
     clock.start();
     TableWndProc(kLobbyConnectRequest, 0, 0);
-    const qint64 took = clock.elapsed();
+    EXPECT_LT(clock.elapsed(), 300) << "the connect request waited for the proxy";
+    EXPECT_FALSE(g_ButtonDown[2]);
+    peers::RunEventsFor(200);
     if (g_bLoginPending)
         GTEST_SKIP() << "this system accepted the connection anyway";
-    EXPECT_LT(took, 5000) << "the wait ended with the way out, not at its 10 s bound";
-    peers::RunEventsFor(200);
+    ASSERT_TRUE(ProxyHandshakeRunning());
+    TableWndProc(kLobbyLeaveRequest, 0, 0);
+    EXPECT_FALSE(ProxyHandshakeRunning());
+    peers::RunEventsFor(g_nProxyConnectTimeoutMs + 200); // past the bound of the handshake
     EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(g_ButtonDown[2]) << "the start button stays latched until the next connection";
     EXPECT_FALSE(g_TimerOn[kSlotLinkWatch]);
@@ -347,7 +362,7 @@ TEST_F(Proxy, AWayOutDuringTheHandshakeLeavesNothingBehind)
         EXPECT_FALSE(g_bLoginPending);
         ASSERT_TRUE(
             peers::WaitUntil([&] { return proxy_.Sessions()[session]->clientClosed; }, 3000));
-        peers::RunEventsFor(300); // the reply watch looks every 50 ms
+        peers::RunEventsFor(300); // a look at the handshake still queued runs meanwhile
         EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(proxy_.Sessions()[session]->beforeTunnel, handshake)
             << "the leave block went into the handshake";

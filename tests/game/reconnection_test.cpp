@@ -27,6 +27,7 @@
 #include "state/connection_settings.h"
 #include "state/connection_state.h"
 #include "state/data.h"
+#include "state/link_settings.h"
 #include "state/seats.h"
 #include "table/dialogs/other_exit_form.h"
 #include "table/dialogs/reconnect_form.h"
@@ -189,6 +190,8 @@ TEST_F(Reconnection, TwentyOneAttemptsThenTheTableIsClearedAndTheNoticeShown)
     EXPECT_EQ(g_nReconnectTries, 0);
     EXPECT_FALSE(worker->TimerCount->isActive());
     EXPECT_EQ(Worker(), worker) << "the worker stays loaded";
+    EXPECT_EQ(g_LoginBlock[3], 18) << "the lobby's next table is logged in to";
+    EXPECT_EQ(g_LoginBlock[260], 0);
     EXPECT_TRUE(Form().isMinimized());
     EXPECT_FALSE(g_bInGame);
     ASSERT_TRUE(Lobby().WaitFor(platform::kWmSysCommand, 2, true)); // minimised when shown
@@ -241,44 +244,37 @@ TEST_F(Reconnection, ALinkThatComesBackIsTakenUpAndTheWorkerUnloadsAtItsNextTick
     EXPECT_EQ(g_nReconnectTries, 3);
 }
 
-TEST_F(Reconnection, AfterAReconnectionTheLobbysConnectRequestSendsTheReconnectBlock)
+// A table reconnected once, left, and the lobby's next table: its login is start-up's block,
+// answered by the login reply, and a drop there is reconnected with that table's own tag.
+TEST_F(Reconnection, AfterAWayOutTheNextTableLogsInWithTheLoginBlockAndIsReconnected)
 {
-    RewriteAsReconnectBlock(g_LoginBlock);
-    TableWndProc(kLobbyConnectRequest, 0, 0);
-    ASSERT_TRUE(
-        peers::WaitUntil([&] { return Form().Winsock1->State() == platform::sckConnected; }, 3000));
-    Tick(4);
-    ASSERT_TRUE(server_.WaitForBlocks(1, 3000));
-    EXPECT_EQ(server_.Received().front().Instruction(), InstrReconnect);
-}
-
-// A way out after a reconnection, then the lobby's next table: its login is the reconnect
-// block, and a drop at that table is reconnected as at any table logged in to.
-TEST_F(Reconnection, ATableLoggedInToWithTheReconnectBlockIsReconnectedAfterADrop)
-{
-    server_.SetAcceptLogin(true);
     WireProtocolTimers();
     g_nProxyType = kProxyTypeDirect;
-    RewriteAsReconnectBlock(g_LoginBlock);
-    g_bCanReconnect = false;
+    const InstructionBlock login = g_LoginBlock;
+    RewriteAsReconnectBlock(g_LoginBlock); // the table left had been reconnected
+    g_bLoggedIn = true;
+    TableWndProc(kLobbyLeaveRequest, 0, 0);
+
+    QByteArray reply = peers::LoginReply();
+    peers::PutByte(reply, 260, 0x56);
+    server_.SendOnInstruction(InstrLogin, reply);
+    server_.SendOnInstruction(InstrReconnect, peers::ReconnectReply(1));
     TableWndProc(kLobbyConnectRequest, 0, 0);
-    ASSERT_TRUE(server_.WaitForInstruction(InstrReconnect, 5000));
-    ASSERT_TRUE(peers::WaitUntil([] { return g_bLoggedIn; }, 5000));
-    EXPECT_TRUE(g_bCanReconnect);
+    ASSERT_TRUE(server_.WaitForInstruction(InstrLogin, 5000));
+    EXPECT_EQ(ReceivedBlocks(server_, InstrLogin).front(), login);
+    EXPECT_TRUE(server_.ReceivedWith(InstrReconnect).empty());
+    ASSERT_TRUE(peers::WaitUntil([] { return g_bCanReconnect; }, 5000));
+    EXPECT_TRUE(Form().TimerKeepAlive->isActive());
 
     server_.DropLink();
-    EXPECT_TRUE(peers::WaitUntil([&] { return Form().frmReconnect.IsLoaded(); }, 3000));
-}
-
-// A reconnection at the lobby's next table does not name the game of the table left.
-TEST_F(Reconnection, AWayOutForgetsTheThreadNumberOfTheTableLeft)
-{
-    ASSERT_EQ(g_nThreadNo, 511);
-    TableWndProc(kLobbyLeaveRequest, 0, 0);
-    RewriteAsReconnectBlock(g_LoginBlock);
-    for (int i = 268; i < 272; ++i)
-        EXPECT_EQ(g_LoginBlock[i], 0) << "byte " << i;
-    EXPECT_EQ(g_LoginBlock[260], 0x12) << "the tag stays the last one received";
+    ASSERT_TRUE(peers::WaitUntil([&] { return Form().frmReconnect.IsLoaded(); }, 3000));
+    Worker()->TimerCount->setInterval(100);
+    ASSERT_TRUE(server_.WaitForInstruction(InstrReconnect, 5000));
+    InstructionBlock expected = login;
+    expected[3] = 28;
+    expected[260] = 0x56;
+    EXPECT_EQ(ReceivedBlocks(server_, InstrReconnect).front(), expected)
+        << "the new table's tag, and no thread number of the table left";
 }
 
 // The whole road on the program's own timers: a dropped link, the link watch, the worker's
@@ -348,9 +344,22 @@ TEST_P(WayOutDuringReconnection, EndsItAndEveryCountdown)
     Form().Number->show();
     StartSeatChangeDisplay();
 
+    const InstructionBlock login = [] {
+        InstructionBlock b = ExpectedReconnectBlock();
+        b[3] = 18;
+        for (int i = 260; i < 272; ++i)
+            b[i] = 0;
+        return b;
+    }();
+    ASSERT_EQ(g_LoginBlock, ExpectedReconnectBlock()) << "the attempts rewrote it";
+
     GetParam().leave();
 
     EXPECT_FALSE(g_bCanReconnect);
+    EXPECT_EQ(g_LoginBlock, login) << "the next table would be logged in to as this one";
+    EXPECT_EQ(g_ReconnectTag[0], 0);
+    EXPECT_EQ(g_ReconnectTag[1], 0);
+    EXPECT_EQ(g_nThreadNo, 0);
     worker = Worker();
     if (worker) {
         EXPECT_FALSE(worker->TimerCount->isActive()) << "an attempt would follow";
@@ -409,9 +418,11 @@ protected:
             [this](const QString &text, const QString &) { boxes_ << text; });
         g_bCanReconnect = true;
         Form().show();
+        savedConnectBound_ = g_nProxyConnectTimeoutMs;
     }
     void TearDown() override
     {
+        g_nProxyConnectTimeoutMs = savedConnectBound_;
         platform::SetMessageBoxHookForTesting(nullptr);
         Reconnection::TearDown();
     }
@@ -437,6 +448,7 @@ protected:
 
     peers::Socks5Proxy proxy_;
     QStringList boxes_;
+    int savedConnectBound_ = 0;
 };
 
 // A dropped server seen through a proxy: the proxy's own connect to it takes longer than a tick
@@ -546,7 +558,7 @@ TEST_F(ProxyReconnection, AWayOutDuringAnAttemptsHandshakeEndsBoth)
     EXPECT_EQ(g_nProxyStep, 0);
     EXPECT_FALSE(g_bLoginPending);
     ASSERT_TRUE(SessionClosed(1));
-    peers::RunEventsFor(300); // the reply watch would have judged the closed socket
+    peers::RunEventsFor(300); // a look at the handshake still queued runs meanwhile
     EXPECT_TRUE(boxes_.isEmpty());
     EXPECT_EQ(SysLinesWith(kProxyConnectFailed), 0);
     EXPECT_FALSE(g_TimerOn[kSlotLinkWatch]);
@@ -554,39 +566,64 @@ TEST_F(ProxyReconnection, AWayOutDuringAnAttemptsHandshakeEndsBoth)
     EXPECT_EQ(proxy_.Sessions().size(), 1u);
 }
 
-// A way out while an attempt still waits for the proxy to take its connection, inside the
-// worker's own tick: the wait ends with the way out, the worker goes once the attempt has
-// returned, and no attempt, box or notice follows.
+// A way out while an attempt still waits for the proxy to take its connection: the attempt has
+// returned at once from the worker's tick; the way out ends its handshake silently and unloads
+// the worker, and no attempt, box, failure line or notice follows, not even at the bound.
 TEST_F(ProxyReconnection, AWayOutWhileAnAttemptWaitsForTheProxysConnectionEndsIt)
 {
     NeverAccepting never;
     ASSERT_NE(never.Port(), 0);
     g_ProxyAddr.Port = never.Port();
+    g_nProxyConnectTimeoutMs = 1000;
     ReconnectForm *worker = Form().frmReconnect.Load();
     worker->TimerReconnect_Timer();
-    bool waited = false;
-    QTimer::singleShot(200, [this, &waited] {
-        waited = g_bCanReconnect && Form().Winsock1->State() != platform::sckConnected;
-        TableWndProc(kLobbyLeaveRequest, 0, 0);
-    });
     QElapsedTimer clock;
     clock.start();
     worker->TimerCount_Timer(); // attempt 1
-    const qint64 took = clock.elapsed();
-    if (!waited)
+    EXPECT_LT(clock.elapsed(), 300) << "the attempt waited inside the worker's tick";
+    peers::RunEventsFor(200);
+    if (!ProxyHandshakeRunning())
         GTEST_SKIP() << "this system took the connection anyway";
-    EXPECT_LT(took, 5000) << "the wait ended with the way out, not at its 10 s bound";
-    EXPECT_FALSE(Form().frmReconnect.IsLoaded()) << "the worker goes after its attempt";
+    TableWndProc(kLobbyLeaveRequest, 0, 0);
+    EXPECT_FALSE(Form().frmReconnect.IsLoaded());
     EXPECT_FALSE(g_bCanReconnect);
     EXPECT_EQ(Form().Winsock1->State(), platform::sckClosed);
     EXPECT_TRUE(g_bGameMode);
 
     Tick(25);
-    peers::RunEventsFor(300);
+    peers::RunEventsFor(g_nProxyConnectTimeoutMs + 200);
     EXPECT_FALSE(Form().frmReconnect.IsLoaded());
     EXPECT_EQ(SysLinesWith(kReconnectingLine), 1) << "one attempt only";
+    EXPECT_EQ(SysLinesWith(kProxyGreetingFailed), 0);
     EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join(u' ').toStdString();
     EXPECT_TRUE(trace_.Events(QStringLiteral("notice")).empty());
+}
+
+// On the worker's own timer (its period cut to 150 ms), through a proxy whose port takes no
+// connection: every tick counts while an attempt's connection hangs, so the 22nd tick gives up
+// long before the first attempt's bound; the give-up ends that attempt silently.
+TEST_F(ProxyReconnection, EveryTickCountsWhileAnAttemptsConnectionHangs)
+{
+    NeverAccepting never;
+    ASSERT_NE(never.Port(), 0);
+    g_ProxyAddr.Port = never.Port();
+    g_nProxyConnectTimeoutMs = 6000;
+    ReconnectForm *worker = Form().frmReconnect.Load();
+    worker->TimerCount->setInterval(150);
+    QElapsedTimer clock;
+    clock.start();
+    const bool gaveUp =
+        peers::WaitUntil([&] { return !trace_.Events(QStringLiteral("notice")).empty(); }, 5500);
+    if (!gaveUp && g_bLoginPending)
+        GTEST_SKIP() << "this system took the connection anyway";
+    ASSERT_TRUE(gaveUp) << "no give-up within 5.5 s: an attempt held the worker's ticks";
+    EXPECT_GE(clock.elapsed(), 22 * 150 - 100);
+    EXPECT_EQ(SysLinesWith(kReconnectingLine), 1) << "the hanging attempt spans every tick";
+    EXPECT_FALSE(ProxyHandshakeRunning());
+    peers::RunEventsFor(6000 + 300 - int(clock.elapsed())); // past the attempt's bound
+    EXPECT_EQ(SysLinesWith(kProxyGreetingFailed), 0);
+    EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join(u' ').toStdString();
+    EXPECT_EQ(trace_.Events(QStringLiteral("notice")).size(), 1u);
 }
 
 } // namespace

@@ -174,6 +174,13 @@ bool Socks5Proxy::Listen(quint16 port)
     return true;
 }
 
+void Socks5Proxy::StopListening()
+{
+    if (server_)
+        server_->close();
+    Log(QStringLiteral("no longer listening"));
+}
+
 bool Socks5Proxy::WaitForSessions(int count, int timeoutMs)
 {
     return WaitUntil([&] { return static_cast<int>(sessions_.size()) >= count; }, timeoutMs);

@@ -101,6 +101,9 @@ public:
     ~Socks5Proxy() override;
 
     bool Listen(quint16 port = 0);
+    // Takes no further connection; the sessions it has go on. Port() stays the port it had, for
+    // a NeverAccepting to take over.
+    void StopListening();
     quint16 Port() const { return port_; }
     void SetScript(const ProxyScript &script) { script_ = script; }
 

@@ -226,6 +226,7 @@ void TestLobby::Accept()
 {
     while (server_ && server_->hasPendingConnections()) {
         QLocalSocket *c = server_->nextPendingConnection();
+        ++accepted_;
         connect(c, &QLocalSocket::readyRead, this, [this, c] { Serve(c); });
         connect(c, &QLocalSocket::disconnected, this, [this, c] {
             Serve(c);

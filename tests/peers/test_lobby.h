@@ -58,6 +58,9 @@ public:
     // The lobby window goes away: the socket closes and its file is removed.
     void StopListening();
     QString Caption() const { return caption_; }
+    // Connections made to the lobby's socket, a client's look whether the caption is taken
+    // among them.
+    int ConnectionsAccepted() const { return accepted_; }
 
     // The answer to a send of (message, wParam); every other send is answered with 0.
     void SetAnswer(std::uint32_t message, std::uint32_t wParam, std::uint32_t result);
@@ -112,6 +115,7 @@ private:
     QElapsedTimer clock_;
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> answers_;
     bool answerSends_ = true;
+    int accepted_ = 0;
     std::vector<LobbyMessage> messages_;
     std::map<QString, QLocalSocket *> out_;
     std::unique_ptr<QProcess> client_;

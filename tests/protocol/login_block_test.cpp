@@ -127,4 +127,30 @@ TEST_F(LoginBlockTest, ReconnectRewriteKeepsTheLoginAndAddsTagAndThreadNumber)
     EXPECT_EQ(g_LoginBlock[32], 'p');
 }
 
+// A full-length credential runs up to the reconnect fields: the restore keeps every byte of it.
+TEST_F(LoginBlockTest, RestoreGivesBackTheBuiltLoginAndForgetsTagAndThreadNumber)
+{
+    ASSERT_EQ(BuildLoginBlock(QStringLiteral("bob"), QString(228, QLatin1Char('c'))),
+              LoginBlockResult::Built);
+    const InstructionBlock login = g_LoginBlock;
+    g_ReconnectTag = {0x12, 0xAB};
+    g_nThreadNo = 511;
+    RewriteAsReconnectBlock(g_LoginBlock);
+
+    RestoreLoginBlock();
+    EXPECT_EQ(g_LoginBlock, login);
+    EXPECT_EQ(g_ReconnectTag[0], 0);
+    EXPECT_EQ(g_ReconnectTag[1], 0);
+    EXPECT_EQ(g_nThreadNo, 0);
+    RewriteAsReconnectBlock(g_LoginBlock);
+    EXPECT_TRUE(AllZeroFrom(g_LoginBlock, 260)) << "a later rewrite names nothing of the old table";
+
+    // A block never built stays empty: nothing would log in with an empty account.
+    g_LoginBlock = {};
+    g_ReconnectTag = {1, 2};
+    RestoreLoginBlock();
+    EXPECT_TRUE(AllZeroFrom(g_LoginBlock, 0));
+    EXPECT_EQ(g_ReconnectTag[0], 0);
+}
+
 } // namespace

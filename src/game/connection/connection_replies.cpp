@@ -148,9 +148,6 @@ void HandleReconnectReply(InstructionBlock &msg)
     g_bLoginPending = false;
     g_bLoggedIn = true;
     g_bReconnected = true;
-    // After a reconnection the lobby's next connection logs in with the reconnect block too:
-    // its reply is that table's login, and a drop there is reconnected as after instruction 18.
-    g_bCanReconnect = true;
     g_TimerOn[kSlotSend] = true; // blocks queued while the link was down go out
     if (MainForm *form = g_MainForm) {
         form->ClearSysMsg(0);

@@ -2,22 +2,19 @@
 
 #include "game/connection/proxy_handshake.h"
 #include "game/connection/reconnection.h"
-#include "game/connection/tick_sleep.h"
 #include "game/seats/seat_change_display.h"
 #include "platform/socket.h"
 #include "protocol/login_block.h"
-#include "protocol/timer_slots.h"
 #include "state/data.h"
 #include "table/main_form.h"
-
-#include <cstddef>
 
 void EndConnectionOnLeave()
 {
     EndReconnectionOnLeave();
-    // The thread number names the game of the table left: a reconnection at the lobby's next
-    // table carries none until that table names its own.
-    g_nThreadNo = 0;
+    // One identity per table: the lobby's next table is logged in to with 18 and answered with
+    // the login reply (keep-alive, page, reconnection allowed), never with the tag and thread
+    // number of the table left.
+    RestoreLoginBlock();
     // The claim countdown is counted outside the slots: left on, it would resume at the next
     // connection and answer a claim turn of a table the player has left.
     g_bBidding = false;
@@ -28,18 +25,4 @@ void EndConnectionOnLeave()
         form->Number->hide();
     }
     EndSeatChangeDisplay();
-}
-
-void StopTableConnection()
-{
-    for (std::size_t k = 0; k < g_TimerOn.size(); ++k)
-        g_TimerOn[k] = false;
-    g_bLoginPending = false;
-    MainForm *form = g_MainForm;
-    if (!form)
-        return;
-    StopSchedulerTick(*form);
-    form->TimerKeepAlive->stop();
-    EndProxyHandshake(*form->Winsock1);
-    form->Winsock1->Close();
 }

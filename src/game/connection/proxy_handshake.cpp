@@ -2,11 +2,9 @@
 
 #include "game/connection/table_link.h"
 #include "game/lobby_link.h"
-#include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/socket.h"
 #include "platform/socket_port.h"
-#include "platform/waits.h"
 #include "protocol/login_block.h"
 #include "protocol/receive.h"
 #include "protocol/ring_buffers.h"
@@ -19,8 +17,11 @@
 #include "table/main_form.h"
 
 #include <QByteArray>
+#include <QEventLoop>
 #include <QLatin1String>
+#include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 
 #include <array>
@@ -30,21 +31,31 @@
 
 namespace {
 
-constexpr int kConnectPollMs = 10;
-constexpr int kReplyWatchMs = 50;
-const char *const kReplyWatchName = "proxyReplyWatch";
+const char *const kWatchName = "proxyHandshakeWatch";
+// The greeting goes out this long after the proxy's connection stands: what a proxy writes on
+// its own as it takes the connection then arrives before the greeting and is dropped as
+// answering nothing, rather than crossing the greeting and passing for its reply.
+constexpr int kGreetingPauseMs = 10;
 
-// Every proxy connection counts up; a wait that finds a newer one leaves the socket to it.
-int g_nProxyAttempt = 0;
 ProxyPurpose g_ProxyPurpose = ProxyPurpose::Login;
-std::uint32_t g_replyAwaitedSinceMs = 0;
+// From the proxy connection's start until the tunnel stands, the handshake fails or is ended.
+bool g_bHandshakeUnderWay = false;
+// The socket's connection that carries the handshake.
+std::uint32_t g_nHandshakeConnection = 0;
+// The failure text of settings that cannot be written into a request; empty when they can.
+QString g_sRefusal;
+// The start-up's wait for the proxy's connection, while it runs.
+QPointer<QEventLoop> g_ConnectionWait;
+// The proxy's connection stands and the greeting is about to go.
+bool g_bGreetingDue = false;
 
 platform::Socket *TableSocket()
 {
     return g_MainForm ? g_MainForm->Winsock1 : nullptr;
 }
 
-// The failure text of the request whose reply is awaited (or about to be sent) at step.
+// The failure text of the request whose reply is awaited (or about to be sent) at step; while
+// the proxy's connection is being made, that of the greeting.
 const QString &FailureText(int step)
 {
     if (step >= 5)
@@ -59,27 +70,78 @@ bool AwaitingReply()
     return !g_bGameMode && (g_nProxyStep == 2 || g_nProxyStep == 4 || g_nProxyStep == 6);
 }
 
+// Still making the connection to the proxy: no request has gone out yet.
+bool ConnectingToProxy()
+{
+    return g_bHandshakeUnderWay && g_nProxyStep == 0;
+}
+
 void ArmLinkWatch()
 {
     g_TimerOn[kSlotLinkWatch] = true;
     g_TimerTicks[kSlotLinkWatch] = 0;
 }
 
-void StopReplyWatch(platform::Socket &sock)
+// The wait returns once the event that ended the connection's phase has been handled, before
+// any later event (the proxy's reply to the greeting just sent) runs inside it.
+void EndConnectionWait()
+{
+    if (g_ConnectionWait)
+        g_ConnectionWait->quit();
+}
+
+void Judge(platform::Socket &sock, bool boundEnded);
+
+// The handshake's bound: one single-shot timer, child of the socket, started for the proxy's
+// connection and again for each reply. The socket's state changes reach Judge queued, so no
+// step of the handshake runs inside the code that connected, wrote or closed the socket (a
+// tick, a timer's handler); they run from the event loop.
+QTimer *Watch(platform::Socket &sock)
+{
+    auto *watch = sock.findChild<QTimer *>(QLatin1String(kWatchName), Qt::FindDirectChildrenOnly);
+    if (!watch) {
+        watch = new QTimer(&sock);
+        watch->setObjectName(QLatin1String(kWatchName));
+        watch->setSingleShot(true);
+        platform::Socket *s = &sock;
+        QObject::connect(watch, &QTimer::timeout, s, [s] { Judge(*s, true); });
+        QObject::connect(
+            s, &platform::Socket::StateChanged, watch, [s] { Judge(*s, false); },
+            Qt::QueuedConnection);
+    }
+    return watch;
+}
+
+void StartBound(platform::Socket &sock, int ms)
+{
+    QTimer *watch = Watch(sock);
+    watch->setInterval(ms);
+    watch->start();
+}
+
+void StopBound(platform::Socket &sock)
 {
     if (auto *watch =
-            sock.findChild<QTimer *>(QLatin1String(kReplyWatchName), Qt::FindDirectChildrenOnly))
+            sock.findChild<QTimer *>(QLatin1String(kWatchName), Qt::FindDirectChildrenOnly))
         watch->stop();
 }
 
 void Fail(platform::Socket &sock, const QString &text)
 {
-    StopReplyWatch(sock);
+    const bool connecting = ConnectingToProxy();
+    g_bHandshakeUnderWay = false;
+    StopBound(sock);
     // A handshake that ends without the login ends the pending login with it: left set, every
     // close request of the lobby would be answered "login pending".
     g_bLoginPending = false;
     // Closed before the box waits, so nothing more of this proxy is judged meanwhile.
     sock.Close();
+    // A failure before the proxy's connection stood leaves the link watch to see the closed
+    // socket, as a failure after it does.
+    if (connecting) {
+        ArmLinkWatch();
+        EndConnectionWait();
+    }
     if (g_ProxyPurpose == ProxyPurpose::Reconnection) {
         // The reconnection's next tick makes the next attempt; a box would hold the player
         // while the attempts go on behind it.
@@ -90,33 +152,6 @@ void Fail(platform::Socket &sock, const QString &text)
         return;
     }
     platform::ShowMessageBox(text);
-}
-
-void CheckReply(platform::Socket &sock)
-{
-    if (!AwaitingReply()) {
-        StopReplyWatch(sock);
-        return;
-    }
-    const bool expired =
-        platform::TickCountMs() - g_replyAwaitedSinceMs >= std::uint32_t(g_nProxyReplyTimeoutMs);
-    if (sock.State() != platform::sckConnected || expired)
-        Fail(sock, FailureText(g_nProxyStep));
-}
-
-void StartReplyWatch(platform::Socket &sock)
-{
-    auto *watch =
-        sock.findChild<QTimer *>(QLatin1String(kReplyWatchName), Qt::FindDirectChildrenOnly);
-    if (!watch) {
-        watch = new QTimer(&sock);
-        watch->setObjectName(QLatin1String(kReplyWatchName));
-        watch->setInterval(kReplyWatchMs);
-        platform::Socket *s = &sock;
-        QObject::connect(watch, &QTimer::timeout, s, [s] { CheckReply(*s); });
-    }
-    g_replyAwaitedSinceMs = platform::TickCountMs();
-    watch->start();
 }
 
 // What cannot be written into a request is refused before the proxy is contacted, with the
@@ -139,9 +174,57 @@ bool StillConnecting(int state)
            state == platform::sckOpen;
 }
 
+// The proxy took the connection: the login is pending from here on, the greeting goes out and
+// the link watch looks after the connection.
+void ProxyConnected(platform::Socket &sock)
+{
+    g_bGreetingDue = false;
+    g_bLoginPending = true;
+    g_nProxyStep = 0;
+    ResetProxyBuffer();
+    if (g_bProxyStart) {
+        g_nProxyStep = 1;
+        SendProxyStep(g_nProxyStep, sock);
+    }
+    ArmLinkWatch();
+    EndConnectionWait();
+}
+
+// One look at the handshake after a change of the socket's state, or at the end of its bound
+// (which fails whatever step it finds).
+void Judge(platform::Socket &sock, bool boundEnded)
+{
+    if (!g_bHandshakeUnderWay)
+        return;
+    if (!g_sRefusal.isEmpty()) {
+        Fail(sock, g_sRefusal);
+        return;
+    }
+    if (!boundEnded && sock.ConnectionId() != g_nHandshakeConnection)
+        return;
+    const int state = sock.State();
+    if (ConnectingToProxy()) {
+        if (boundEnded || (state != platform::sckConnected && !StillConnecting(state))) {
+            Fail(sock, kProxyGreetingFailed);
+        } else if (state == platform::sckConnected && !g_bGreetingDue) {
+            g_bGreetingDue = true;
+            const std::uint32_t connection = g_nHandshakeConnection;
+            QTimer::singleShot(kGreetingPauseMs, Watch(sock), [s = &sock, connection] {
+                if (ConnectingToProxy() && g_bGreetingDue && s->ConnectionId() == connection &&
+                    s->State() == platform::sckConnected)
+                    ProxyConnected(*s);
+            });
+        }
+        return;
+    }
+    if (boundEnded || state != platform::sckConnected)
+        Fail(sock, FailureText(g_nProxyStep));
+}
+
 void TunnelUp(platform::Socket &sock, const QByteArray &serverBytes)
 {
-    StopReplyWatch(sock);
+    g_bHandshakeUnderWay = false;
+    StopBound(sock);
     g_bGameMode = true;
     PostToLobby(kLobbyLoginSent);
     if (g_MainForm) {
@@ -167,24 +250,23 @@ void ResetProxyBuffer()
 
 void EndProxyHandshake(platform::Socket &sock)
 {
-    ++g_nProxyAttempt; // a wait for the proxy's connection returns at its next look
-    StopReplyWatch(sock);
+    g_bHandshakeUnderWay = false;
+    StopBound(sock);
     g_nProxyStep = 0;
     ResetProxyBuffer();
     g_bGameMode = true;
     g_bLoginPending = false;
+    EndConnectionWait();
 }
 
 bool ProxyHandshakeRunning()
 {
-    // A failed step closes the socket and leaves the step where it failed.
-    const platform::Socket *sock = TableSocket();
-    return AwaitingReply() && sock && sock->State() == platform::sckConnected;
+    return g_bHandshakeUnderWay;
 }
 
 void ConnectViaProxy(platform::Socket &sock, ProxyPurpose purpose)
 {
-    const int attempt = ++g_nProxyAttempt;
+    EndConnectionWait(); // a wait for an earlier handshake's connection ends with it
     g_ProxyPurpose = purpose;
     ResetSocketBuffers();
     // The last connection's step and reply bytes must not judge what this proxy writes before
@@ -193,40 +275,36 @@ void ConnectViaProxy(platform::Socket &sock, ProxyPurpose purpose)
     ResetProxyBuffer();
     g_bProxyStart = true;
     g_bGameMode = false;
-    StopReplyWatch(sock);
+    g_bHandshakeUnderWay = true;
+    g_bGreetingDue = false;
+    StopBound(sock);
 
-    const QString refusal = RefusalBeforeConnect();
-    if (!refusal.isEmpty()) {
-        Fail(sock, refusal);
-        ArmLinkWatch();
+    g_sRefusal = RefusalBeforeConnect();
+    if (g_sRefusal.isEmpty()) {
+        sock.SetRemoteHost(g_ProxyAddr.Host);
+        sock.SetRemotePort(g_ProxyAddr.Port);
+        sock.Connect();
+    } else {
+        sock.Close();
+    }
+    g_nHandshakeConnection = sock.ConnectionId();
+    StartBound(sock, g_nProxyConnectTimeoutMs);
+    // A refusal, or a connection refused or made at once, brings no state change to come: it is
+    // judged from the event loop as soon as this returns.
+    if (!g_sRefusal.isEmpty() || !StillConnecting(sock.State()))
+        QTimer::singleShot(0, Watch(sock), [s = &sock] { Judge(*s, false); });
+}
+
+void WaitForProxyConnection()
+{
+    platform::Socket *sock = TableSocket();
+    if (!sock || !ConnectingToProxy() || g_ConnectionWait)
         return;
-    }
-
-    sock.SetRemoteHost(g_ProxyAddr.Host);
-    sock.SetRemotePort(g_ProxyAddr.Port);
-    sock.Connect();
-    const QPointer<platform::Socket> alive(&sock);
-    const std::uint32_t start = platform::TickCountMs();
-    while (sock.State() != platform::sckConnected && StillConnecting(sock.State()) &&
-           platform::TickCountMs() - start < std::uint32_t(g_nProxyConnectTimeoutMs)) {
-        WaitMsWithMessages(kConnectPollMs);
-        if (!alive || attempt != g_nProxyAttempt)
-            return; // the socket went, the handshake was ended, or a newer one took over
-    }
-    if (sock.State() != platform::sckConnected) {
-        Fail(sock, kProxyGreetingFailed);
-        ArmLinkWatch();
-        return;
-    }
-
-    g_bLoginPending = true;
-    g_nProxyStep = 0;
-    ResetProxyBuffer();
-    if (g_bProxyStart) {
-        g_nProxyStep = 1;
-        SendProxyStep(g_nProxyStep, sock);
-    }
-    ArmLinkWatch();
+    // Ends within the connection's bound at the latest: the bound fails the connection.
+    QEventLoop loop;
+    QObject::connect(sock, &QObject::destroyed, &loop, &QEventLoop::quit);
+    g_ConnectionWait = &loop;
+    loop.exec();
 }
 
 void SendProxyStep(int &step, platform::Socket &sock)
@@ -252,7 +330,7 @@ void SendProxyStep(int &step, platform::Socket &sock)
         return;
     }
     sock.SendData(*request);
-    StartReplyWatch(sock);
+    StartBound(sock, g_nProxyReplyTimeoutMs);
 }
 
 void HandleProxyReply()

@@ -4,10 +4,13 @@
 // arriving bytes go to g_ProxyBuf (g_bGameMode False); once the tunnel stands they go to the
 // receive ring and the login block goes out through it.
 //
-// Every wait is bounded: the proxy's TCP connection (g_nProxyConnectTimeoutMs) and each reply
-// (g_nProxyReplyTimeoutMs). A refusal, a malformed reply, an expired bound or a proxy that
-// closes mid-handshake shows the failure text of the step and closes the socket. Values that
-// cannot be written into the requests (a port outside 1..65535, a user name or password of
+// The handshake never waits: the connection to the proxy is started and each step runs when the
+// socket says something (connected, data, closed, failed) or when the step's bound runs out, so
+// nothing that starts or watches a handshake (the scheduler's tick, the reconnection's timer) is
+// held by it. Every step is bounded: the proxy's TCP connection (g_nProxyConnectTimeoutMs) and
+// each reply (g_nProxyReplyTimeoutMs). A refusal, a malformed reply, an expired bound or a proxy
+// that closes mid-handshake shows the failure text of the step and closes the socket. Values
+// that cannot be written into the requests (a port outside 1..65535, a user name or password of
 // more than 255 bytes or with a double-byte character, a server address that is not four
 // decimal parts) are refused the same way before anything is sent. The password goes into the
 // authentication request and nowhere else.
@@ -26,18 +29,25 @@ inline const QString kProxyTunnelUp = QStringLiteral("连接代理服务器成�
 // status line, not in a box: the reconnection goes on, and its give-up notice ends it.
 enum class ProxyPurpose { Login, Reconnection };
 
-// Empties the rings, connects sock to g_ProxyAddr, waits (with the message loop running, at most
-// g_nProxyConnectTimeoutMs) for the connection and sends the greeting; arms the link watch.
-// A handshake ended (EndProxyHandshake) or replaced by a newer one during the wait returns
-// without touching anything more.
+// Empties the rings and starts connecting sock to g_ProxyAddr; returns at once. Once the
+// proxy's connection stands the login is pending, the greeting goes out and the link watch is
+// armed; a failure to connect (refused, or no connection within g_nProxyConnectTimeoutMs) fails
+// the greeting and arms the link watch as well.
 void ConnectViaProxy(platform::Socket &sock, ProxyPurpose purpose = ProxyPurpose::Login);
 
-// Ends a running handshake silently: its reply watch stops, its wait returns, arriving bytes go
-// to the receive ring again and no login is pending. The caller closes the socket.
+// The start-up's wait: with the message loop running, until the proxy's connection of the
+// handshake just started stands (the greeting has just gone out) or has failed (within its
+// bound), or the handshake was ended or replaced. Nothing that runs inside a tick or a timer's
+// handler may call it.
+void WaitForProxyConnection();
+
+// Ends a running handshake silently: its bound stops, no step of it runs any more, the start-up's
+// wait returns, arriving bytes go to the receive ring again and no login is pending. The caller
+// closes the socket.
 void EndProxyHandshake(platform::Socket &sock);
 
-// A request of the handshake awaits the proxy's reply on a socket still connected (the reply
-// watch bounds the wait).
+// A handshake is under way: its proxy connection is being made, or one of its requests awaits
+// the proxy's reply (each within its bound).
 bool ProxyHandshakeRunning();
 
 // Sends the request of step 1, 3 or 5 and raises step by one; the reply is read from the start

@@ -83,27 +83,18 @@ bool LinkBack(const platform::Socket &sock)
     return sock.State() == platform::sckConnected;
 }
 
-bool g_bAttempting = false;
-// A way out during an attempt's wait stopped the worker; it goes once the attempt returns, so
-// that it is never destroyed inside its own timer's handler.
-bool g_bUnloadAfterAttempt = false;
-
 // One tick of the attempt timer: connected (the worker goes), given up, or one more attempt.
+// No attempt waits (a handshake runs on the socket's events), so every tick is counted here,
+// 3 seconds apart, whatever the proxy does.
 void CountTick(ReconnectForm &worker)
 {
     MainForm *form = g_MainForm;
     if (!form)
         return;
-    // An attempt through the proxy waits with the message loop running, and so does a way out;
-    // no tick of this timer starts another attempt meanwhile.
+    // A way out waits with the message loop running; no tick of this timer starts another
+    // attempt meanwhile.
     if (TableLeaveRunning())
         return;
-    if (g_bAttempting) {
-        // The tick still counts: the give-up comes at the 22nd tick however long attempts wait.
-        if (g_nReconnectTries < kReconnectMaxTries)
-            ++g_nReconnectTries;
-        return;
-    }
 
     if (LinkBack(*form->Winsock1)) {
         worker.TimerCount->stop();
@@ -123,18 +114,12 @@ void CountTick(ReconnectForm &worker)
     }
 
     ++g_nReconnectTries;
-    // A handshake still waiting for the proxy's reply is this tick's attempt: a new one would
-    // only cut it short. It ends within its bound, in the tunnel or as a failed attempt.
+    // A handshake still under way (the proxy's connection being made, or a reply awaited) is
+    // this tick's attempt: a new one would only cut it short. It ends within its bound, in the
+    // tunnel or as a failed attempt.
     if (ProxyHandshakeRunning())
         return;
-    g_bAttempting = true;
     ReconnectServer(g_LoginBlock);
-    g_bAttempting = false;
-    if (g_bUnloadAfterAttempt) {
-        g_bUnloadAfterAttempt = false;
-        if (g_MainForm)
-            g_MainForm->frmReconnect.Unload();
-    }
 }
 
 } // namespace
@@ -161,8 +146,5 @@ void EndReconnectionOnLeave()
     ReconnectForm *worker = form->frmReconnect.IfLoaded();
     worker->TimerReconnect->stop();
     worker->TimerCount->stop();
-    if (g_bAttempting)
-        g_bUnloadAfterAttempt = true;
-    else
-        form->frmReconnect.Unload();
+    form->frmReconnect.Unload();
 }

@@ -1,8 +1,10 @@
 #include "game/connection/table_link.h"
 
+#include "game/connection/proxy_handshake.h"
 #include "platform/socket.h"
 #include "platform/socket_port.h"
 #include "protocol/send.h"
+#include "state/data.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +43,13 @@ bool TableLinkUp(const platform::Socket &sock)
 {
     return sock.State() == platform::sckConnected && g_nLoginConnection != 0 &&
            sock.ConnectionId() == g_nLoginConnection;
+}
+
+bool LoginPending(const platform::Socket &sock)
+{
+    if (!g_bLoginPending || sock.State() != platform::sckConnected)
+        return false;
+    return TableLinkUp(sock) || ProxyHandshakeRunning();
 }
 
 void SendQueuedBlockOnTableLink(platform::Socket &sock)

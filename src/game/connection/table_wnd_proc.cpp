@@ -1,9 +1,9 @@
 // The table window's procedure: the lobby's requests to the table. The close, leave and connect
 // requests change the table, so while a handler waits they run after it.
-#include "game/connection/handler_guard.h"
 #include "game/connection/leave_guard.h"
 #include "game/connection/leave_table.h"
 #include "game/connection/proxy_handshake.h"
+#include "game/connection/table_link.h"
 #include "game/connection/way_out_requests.h"
 #include "game/connection/way_out_trace.h"
 #include "game/lobby_link.h"
@@ -58,7 +58,7 @@ void CloseRequest()
 {
     if (!FindLobbyWindow())
         return;
-    if (g_bLoginPending) {
+    if (g_MainForm && LoginPending(*g_MainForm->Winsock1)) {
         PostToLobby(kLobbyLoginPending);
     } else if (g_bInGame) {
         PostToLobby(kLobbyGameRunning);
@@ -87,15 +87,13 @@ void ConnectRequest()
         g_TimerOn[kSlotLogin] = true;
         g_TimerTicks[kSlotLogin] = 0;
         break;
-    case kProxyTypeSocks5: {
+    case kProxyTypeSocks5:
+        // Returns at once: a request held behind a way out may run inside the scheduler's tick,
+        // which no handshake may hold. A way out during the handshake latches the start button
+        // again.
         g_TimerOn[kSlotLogin] = false;
-        const TableWatch watch;
-        ConnectViaProxy(sock); // waits for the proxy with the message loop running
-        // A way out during the wait has latched the start button for the next connection.
-        if (watch.Left())
-            return;
+        ConnectViaProxy(sock);
         break;
-    }
     default:
         break;
     }

@@ -1,7 +1,6 @@
 // The program's start: MainForm's load handler and the sizing of the window for the screen.
 #include "table/main_form.h"
 
-#include "game/connection/leave_connection.h"
 #include "game/connection/proxy_handshake.h"
 #include "game/connection/scheduler.h"
 #include "game/connection/scheduler_state.h"
@@ -210,6 +209,23 @@ void MainForm::Form_Load()
                                            "the login block"));
     }
 
+    // The window listens under the caption it is about to take before anything connects:
+    // without its socket it is out of the lobby's reach (the lobby could neither ask it to
+    // leave nor to connect again), and no server may see a client that cannot go on. Until
+    // the window is subclassed (step 24) the lobby's messages go to its own procedure.
+    listener_->SetHandler([this](const platform::WindowMessage &m) { return DefaultWndProc(m); });
+    const QString caption = g_bOwnCaption ? g_sCaption : windowTitle();
+    if (!listener_->Listen(caption)) {
+        const QString folder = platform::RuntimeDirPath();
+        const QString why = QStringLiteral("cannot listen under the caption \"%1\" in the "
+                                           "runtime folder %2: %3")
+                                .arg(caption, folder, listener_->ErrorString());
+        platform::ShowMessageBox(LinkRefusal(folder), kWarningTitle);
+        if (FindLobbyWindow())
+            RestoreLobbyWindow();
+        EndProgramOnFailure(EndStatus::Failure, "cannot listen", why);
+    }
+
     // 19. Connect by mode; any other mode leaves the table at "connecting".
     if (g_nProxyType == kProxyTypeDirect) {
         Winsock1->SetRemoteHost(g_ServerAddr.Host);
@@ -220,7 +236,8 @@ void MainForm::Form_Load()
         g_TimerTicks[kSlotLogin] = 0;
     } else if (g_nProxyType == kProxyTypeSocks5) {
         g_TimerOn[kSlotLogin] = false;
-        ConnectViaProxy(*Winsock1); // waits with the message loop running
+        ConnectViaProxy(*Winsock1);
+        WaitForProxyConnection(); // with the message loop running; no tick runs yet
         if (!self)
             return;
     }
@@ -248,19 +265,4 @@ void MainForm::Form_Load()
     // on to the window's own procedure.
     g_lpPrevWndProc = [this](const platform::WindowMessage &m) { return DefaultWndProc(m); };
     listener_->SetHandler([](const platform::WindowMessage &m) { return TableWndProc(m); });
-    // Without its socket the window is out of the lobby's reach: the lobby could neither ask
-    // it to leave nor to connect again.
-    if (!listener_->Listen(windowTitle())) {
-        const QString folder = platform::RuntimeDirPath();
-        const QString why = QStringLiteral("cannot listen under the caption \"%1\" in the "
-                                           "runtime folder %2: %3")
-                                .arg(windowTitle(), folder, listener_->ErrorString());
-        // The box waits with the message loop running: behind it the login slot would log in
-        // and the dispatcher play on for a client that is about to end.
-        StopTableConnection();
-        platform::ShowMessageBox(LinkRefusal(folder), kWarningTitle);
-        if (FindLobbyWindow()) // showing the table minimised it
-            RestoreLobbyWindow();
-        EndProgramOnFailure(EndStatus::Failure, "cannot listen", why);
-    }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A listening socket whose accept queue is full takes no further connection: a connection to
-// it stays half made until the client's bound runs out. Port() is 0 where it could not be made.
+// it stays half made until the client's bound runs out. It listens on 127.0.0.1, on the given
+// port (one a closed listener of this process left, say a proxy that stopped listening) or on a
+// free one. Port() is 0 where it could not be made.
 #include <QTcpSocket>
 #include <QtGlobal>
 
@@ -10,7 +12,7 @@
 class NeverAccepting
 {
 public:
-    NeverAccepting();
+    explicit NeverAccepting(quint16 port = 0);
     ~NeverAccepting();
     NeverAccepting(const NeverAccepting &) = delete;
     NeverAccepting &operator=(const NeverAccepting &) = delete;

@@ -8,14 +8,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-NeverAccepting::NeverAccepting()
+NeverAccepting::NeverAccepting(quint16 port)
 {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd_ < 0)
         return;
+    // The connections a closed listener accepted on the port may still be open.
+    const int reuse = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
     socklen_t len = sizeof addr;
     if (::bind(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
         ::getsockname(fd_, reinterpret_cast<sockaddr *>(&addr), &len) != 0 || ::listen(fd_, 0) != 0)
