@@ -44,14 +44,17 @@ inline constexpr std::uint32_t kLeave = 0x400;
 
 // A reconnection makes 21 attempts 3 s apart; the room is for a loaded machine.
 inline constexpr qint64 kReconnectionBoundMs = 21 * 3000 + 60000;
+// The hand under way when the steps run out plays on to its result for this long at most.
+inline constexpr qint64 kFinishHandMs = 40000;
 // A login after the lobby's 0x16, with room for a loaded machine.
 inline constexpr qint64 kLoginBoundMs = 30000;
 // A connect begun before a way out can be accepted after it, on a loaded machine late.
 inline constexpr qint64 kAcceptRoomMs = 3000;
 // A play of the client's on its way to the table.
 inline constexpr qint64 kHandRoomMs = 10000;
-// A ready on its way to the table.
-inline constexpr qint64 kReadyRoomMs = 15000;
+// A pressed ready on its way to the table (the rest of the last card's wait, a loaded machine);
+// the ready countdown would send one only after 15 s.
+inline constexpr qint64 kReadyRoomMs = 8000;
 // Two typed lines the client sent 800 ms apart may arrive closer after a send-ring backlog.
 inline constexpr qint64 kChatRateRoomMs = 500;
 // From what the table says ends the client to its end, on a loaded machine.
@@ -157,6 +160,7 @@ private:
     void CheckSanitizers();
     void Fault(const QString &what);
     void Settle();
+    void FinishHand();
     void EndClient();
     QString Details() const;
 
@@ -216,7 +220,8 @@ private:
     bool connectRefused_ = false;  // the lobby's 0x16 found the server refusing its connect
     int lobbyConnectPosts_ = 0;    // 0x16 posts of the client to the lobby, seen so far
     qint64 lobbyConnectPostAt_ = -1;
-    qint64 readyPressAt_ = -1; // the start press in the last card's wait
+    bool readyAmbushDue_ = false; // the client's own last card ended the hand
+    qint64 readyPressAt_ = -1;    // the start press in the last card's wait
     int readyPressReconnections_ = 0;
     struct PendingHand
     {

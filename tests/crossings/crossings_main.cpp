@@ -85,6 +85,8 @@ int main(int argc, char **argv)
                               "reports its fault.",
                               "names");
     const auto verbose = option("verbose", "Print every step as it is taken.");
+    const auto keep = option("keep", "A seed with faults keeps its folder: the client's whole "
+                                     "trace and the sanitizers' logs.");
     const auto known = option("known",
                               "Fault kinds mended elsewhere, one a line: a regular expression "
                               "that finds the kind's text as printed under \"faults by kind\" "
@@ -98,6 +100,7 @@ int main(int argc, char **argv)
     o.longOutages = parser.isSet(longOutages);
     o.input = !parser.isSet(noInput);
     o.verbose = parser.isSet(verbose);
+    o.keep = parser.isSet(keep);
     o.plant = parser.value(plant);
     o.lsanSuppressions = QStringLiteral(MORVASK_LSAN_SUPPRESSIONS);
 

@@ -10,6 +10,7 @@
 #include "wait.h"
 #include "x11_session.h"
 
+#include <QElapsedTimer>
 #include <QLatin1Char>
 #include <QProcess>
 #include <QString>
@@ -190,6 +191,26 @@ void CrossingsRun::Settle()
     Wait(3000);
 }
 
+void CrossingsRun::FinishHand()
+{
+    // The crossings inside the last hand are judged by its result too: the player plays it out.
+    const auto underWay = [this] {
+        const peers::TableGame::Phase phase = table_->Game().CurrentPhase();
+        return phase == peers::TableGame::Phase::Claiming ||
+               phase == peers::TableGame::Phase::Playing;
+    };
+    if (!options_.plant.isEmpty() || !x11_ || !table_ || table_->Done() || out_ || !underWay())
+        return;
+    Step(QStringLiteral("the hand under way plays on to its result"));
+    QElapsedTimer t;
+    t.start();
+    while (underWay() && !clientEnded_ && !table_->Done() && !out_ && !g_stop &&
+           t.elapsed() < kFinishHandMs) {
+        PlayAlong();
+        Wait(Between(200, 600));
+    }
+}
+
 void CrossingsRun::EndClient()
 {
     if (!lobby_ || !lobby_->Client())
@@ -251,14 +272,20 @@ RunResult CrossingsRun::Go()
         // A calm seed's player answers the table sooner.
         Wait(Chance(30) ? Between(0, 150) : Between(200, Calm() ? 1200 : 2500));
     }
-    if (!clientEnded_)
+    if (!clientEnded_) {
         Settle();
+        FinishHand();
+    }
     EndClient();
     Wait(200);
     CheckSanitizers();
     if (table_)
         result_.hands = int(table_->Hands().size());
     result_.details = Details();
+    if (options_.keep && !result_.faults.isEmpty()) {
+        dir_.setAutoRemove(false);
+        result_.details += QStringLiteral("--- kept: %1 ---\n").arg(dir_.path());
+    }
     if (x11_)
         x11_.reset();
     return result_;

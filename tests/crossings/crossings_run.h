@@ -25,6 +25,7 @@ struct RunOptions
     bool longOutages = false; // outages long enough for the reconnection to give up
     bool input = true;        // clicks and keys on a private X server (when the tools are there)
     bool verbose = false;     // print every step as it is taken
+    bool keep = false;        // a seed with faults keeps its folder (the whole trace)
     QString lsanSuppressions; // the sanitizer build's suppressions file
     // A check of the checks: a comma-separated list of plants (crossings_plants.cpp), or
     // "all": each feeds its check an input that breaks the rule it checks. The run then

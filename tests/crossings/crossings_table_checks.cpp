@@ -129,9 +129,9 @@ void CrossingsRun::CheckResult(const TraceLine &line)
     if (!w || w->instruction != 9 || !resultsChecked_.insert(tag).second)
         return;
     // The client's own last card ended the hand: its play operation waits while the results
-    // come, and a press of the start button offered then is to be taken.
+    // come, and the start press is aimed at the moment the last result frees the button.
     if (w->hand.empty() && x11_ && !awayStyle_ && !out_)
-        QTimer::singleShot(0, this, [this] { ReadyAmbush(); });
+        readyAmbushDue_ = true;
     const int multiplier = line.fields.value(1).toInt();
     std::vector<int> bombs;
     for (const QString &b : line.fields.mid(2))
@@ -197,6 +197,12 @@ void CrossingsRun::OnTrace(const TraceLine &line)
         // A departure's line: the table display is reset until the next deal.
         if (line.fields.value(1).contains(QStringLiteral("退出了游戏")))
             departed_ = true;
+        // The fourth result releases the start button's latch and ends the game with this line.
+        if (readyAmbushDue_ && line.fields.value(0) == QLatin1String("0") &&
+            line.fields.value(1) == QStringLiteral("请点击【继续】按钮继续游戏！")) {
+            readyAmbushDue_ = false;
+            QTimer::singleShot(0, this, [this] { ReadyAmbush(); });
+        }
     } else if (line.kind == QLatin1String("notice")) {
         departed_ =
             departed_ || (table_ && table_->Game().CurrentPhase() == peers::TableGame::Phase::Over);
@@ -212,7 +218,7 @@ void CrossingsRun::OnTrace(const TraceLine &line)
         h.readAt = clock_.elapsed();
         const auto *w = table_ ? table_->WrittenWithTag(h.tag) : nullptr;
         if (w && w->instruction == 1)
-            departed_ = false;
+            departed_ = readyAmbushDue_ = false;
         pendingHands_.push_back(std::move(h));
     } else if (line.kind == QLatin1String("result")) {
         CheckResult(line);
@@ -304,9 +310,13 @@ void CrossingsRun::Poll()
         CheckHands();
         CheckProxySessions();
         CheckLobby();
+        // A press of the start button after the result has freed it queues the ready block,
+        // also inside the wait after the client's last card; the scheduler sends it at its
+        // next tick, long before the ready countdown would.
         if (readyPressAt_ >= 0) {
             const bool moved = out_ || !table_->LinkUp() || table_->Done() ||
-                               table_->Reconnections() != readyPressReconnections_;
+                               table_->Reconnections() != readyPressReconnections_ ||
+                               silentUntil_ >= 0 || lateUntil_ >= 0;
             if (table_->Game().LocalReady() || moved) {
                 readyPressAt_ = -1;
             } else if (clock_.elapsed() - readyPressAt_ > kReadyRoomMs) {
