@@ -44,7 +44,8 @@ inline constexpr std::uint32_t kLeave = 0x400;
 
 // A reconnection makes 21 attempts 3 s apart; the room is for a loaded machine.
 inline constexpr qint64 kReconnectionBoundMs = 21 * 3000 + 60000;
-// The hand under way when the steps run out plays on to its result for this long at most.
+// The hand under way when the steps run out plays on to its result for this long at most (and
+// a third of the seed's time).
 inline constexpr qint64 kFinishHandMs = 40000;
 // A login after the lobby's 0x16, with room for a loaded machine.
 inline constexpr qint64 kLoginBoundMs = 30000;

@@ -205,10 +205,13 @@ void CrossingsRun::FinishHand()
     QElapsedTimer t;
     t.start();
     while (underWay() && !clientEnded_ && !table_->Done() && !out_ && !g_stop &&
-           t.elapsed() < kFinishHandMs) {
+           t.elapsed() < std::min<qint64>(kFinishHandMs, options_.maxSeconds * 1000LL / 3)) {
         PlayAlong();
         Wait(Between(200, 600));
     }
+    // The client shows the four results after the table has sent them.
+    if (!underWay())
+        Wait(2000);
 }
 
 void CrossingsRun::EndClient()

@@ -423,6 +423,63 @@ TEST(EmulatorLoopback, AReconnectionWithAnotherTagIsRefused)
     EXPECT_TRUE(emulator.Errors()[0].contains(QStringLiteral("reconnection")));
 }
 
+TEST(EmulatorLoopback, AReconnectionMayMissOnlyTheBlocksWrittenJustBeforeTheDrop)
+{
+    struct Case
+    {
+        const char *name;
+        int roomMs;
+        int quietMs; // between the last block written and the drop
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"the last block came just before the drop", 3000, 0, true},
+        {"the last block came long before the drop", 200, 1000, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TableEmulator::Options o;
+        o.delayMs = 0;
+        o.autoStart = true;
+        o.stepTags = true;
+        o.untakenRoomMs = c.roomMs;
+        TableEmulator emulator(o);
+        ASSERT_TRUE(emulator.Listen());
+        LoopbackClient client;
+        const QByteArray login = MakeBlock(18);
+        client.Connect(emulator.Port(), login);
+        // The deal and what follows it reach the socket, but the client takes none of it.
+        ASSERT_TRUE(
+            WaitUntil([&] { return client.socket.bytesAvailable() >= 8 * kBlockSize; }, 10000));
+        int last = emulator.LastTagWritten();
+        WaitUntil(
+            [&] {
+                const bool quiet = emulator.LastTagWritten() == last;
+                last = emulator.LastTagWritten();
+                return quiet;
+            },
+            2000);
+        WaitUntil([] { return false; }, c.quietMs);
+        ASSERT_NE(emulator.WrittenWithTag(last - 1), nullptr);
+        client.socket.abort();
+        ASSERT_TRUE(WaitUntil([&] { return !emulator.LinkUp(); }, 5000));
+
+        // The client dispatched every block but the last one.
+        QByteArray again = login;
+        PutByte(again, 3, 28);
+        PutByte(again, 260, (last - 1) & 0xFF);
+        PutByte(again, 261, (last - 1) >> 8);
+        PutLe32(again, 268, emulator.Game().ThreadNo());
+        LoopbackClient back;
+        back.Connect(emulator.Port(), again);
+        ASSERT_TRUE(WaitUntil(
+            [&] { return emulator.Reconnections() == 1 || !emulator.Errors().isEmpty(); }, 5000));
+        EXPECT_EQ(emulator.Reconnections(), c.accepted ? 1 : 0);
+        EXPECT_EQ(emulator.Errors().isEmpty(), c.accepted)
+            << emulator.Errors().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 TEST(EmulatorLoopback, ALoginOnANewConnectionSeatsThePlayerAfresh)
 {
     TableEmulator::Options o;

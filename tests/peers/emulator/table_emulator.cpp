@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace peers {
 
@@ -88,7 +89,7 @@ void TableEmulator::Accept()
         socket_ = next;
         socket_->setParent(this);
         inbox_.clear();
-        linkUp_ = false;
+        LinkDown();
         Log(QStringLiteral("connection %1").arg(connections_));
         if (onAccepted)
             onAccepted(connections_);
@@ -96,7 +97,7 @@ void TableEmulator::Accept()
         connect(socket_, &QTcpSocket::disconnected, this, [this, s = socket_] {
             if (s != socket_)
                 return;
-            linkUp_ = false;
+            LinkDown();
             Log(QStringLiteral("the link is down"));
         });
     }
@@ -195,7 +196,8 @@ void TableEmulator::Handle(const QByteArray &block)
         const int tag = ByteAt(block, 260) | ByteAt(block, 261) << 8;
         const std::uint32_t thread = Le32At(block, 268);
         const int expectedTag = options_.stepTags ? lastTag_ : game_.ReconnectTag();
-        if (tag != expectedTag || thread != game_.ThreadNo()) {
+        if ((options_.stepTags ? !TagTaken(tag) : tag != expectedTag) ||
+            thread != game_.ThreadNo()) {
             Write(ReconnectReply(0));
             Error(QStringLiteral("a reconnection with tag %1 and thread %2 (given %3 and %4)")
                       .arg(tag)
@@ -206,6 +208,9 @@ void TableEmulator::Handle(const QByteArray &block)
         }
         ++reconnections_;
         Log(QStringLiteral("reconnection %1").arg(reconnections_));
+        if (options_.stepTags && tag != lastTag_)
+            Log(QStringLiteral("(its tag %1: the client had not taken the blocks after it)")
+                    .arg(tag));
         linkUp_ = true;
         Write(ReconnectReply(1));
         Flush();
@@ -269,8 +274,31 @@ QByteArray TableEmulator::Stamped(QByteArray block)
     w.multiplier = game_.Current().multiplier;
     w.bombs = game_.Current().bombs;
     std::sort(w.bombs.begin(), w.bombs.end());
+    w.at = clock_.elapsed();
     written_[lastTag_] = std::move(w);
     return block;
+}
+
+void TableEmulator::LinkDown()
+{
+    if (linkUp_)
+        downAt_ = clock_.elapsed();
+    linkUp_ = false;
+}
+
+bool TableEmulator::TagTaken(int tag) const
+{
+    // A reconnect block carries the tag of the last block that the client dispatched. Blocks
+    // written shortly before the link went down may never have been: still on their way, or
+    // waiting in its receive ring while a handler waited, which a connection through a proxy
+    // empties. An older tag is a fault.
+    if (tag == lastTag_)
+        return true;
+    const auto it = written_.find(tag);
+    if (it == written_.end())
+        return false;
+    const auto next = std::next(it);
+    return next != written_.end() && next->second.at >= downAt_ - options_.untakenRoomMs;
 }
 
 const TableEmulator::Written *TableEmulator::WrittenWithTag(int tag) const
@@ -284,7 +312,7 @@ void TableEmulator::DropNow()
     if (!linkUp_)
         return;
     Log(QStringLiteral("dropping the link"));
-    linkUp_ = false;
+    LinkDown();
     Drop();
 }
 
@@ -365,7 +393,7 @@ void TableEmulator::OnMoment(const QString &name)
     // Everything said from here on waits for the reconnection.
     Log(QStringLiteral("dropping the link at %1").arg(name));
     const bool wasUp = linkUp_;
-    linkUp_ = false;
+    LinkDown();
     if (wasUp)
         QTimer::singleShot(0, this, &TableEmulator::Drop);
 }

@@ -48,8 +48,10 @@ public:
         int phraseNumber = 0;
         QString phraseText;
         // Every block to the client carries a tag of its own (a count), and a reconnection must
-        // carry the tag of the last block written before the link went down.
+        // carry the tag of the last block written before the link went down, or of one before
+        // blocks written so shortly before it that the client may not have taken them.
         bool stepTags = false;
+        int untakenRoomMs = 5000; // (the notice's wait alone holds the client 2 s)
         // A newcomer takes a seat this long after its player left (0: the seat stays empty).
         int newcomerMs = 4000;
     };
@@ -117,6 +119,7 @@ public:
         std::vector<CardValue> hand;
         int multiplier = 1;
         std::vector<int> bombs;
+        qint64 at = 0; // when it was written, on the emulator's clock
     };
     const Written *WrittenWithTag(int tag) const;
     // The tag of the last block written to the client (stepTags).
@@ -182,6 +185,9 @@ private:
     void WireGame();
     void FreshTable();
     int lastTag_ = -1;
+    qint64 downAt_ = 0; // when the link last went down
+    void LinkDown();
+    bool TagTaken(int tag) const;
     int refuseLogin_ = -1;
     bool refuseReconnection_ = false;
 };
