@@ -224,6 +224,7 @@ void CrossingsRun::EndClient()
     ending_ = true;
     Step(QStringLiteral("the run ends the client"));
     p->terminate();
+    // The client ends on the system's termination request as a program of the desktop does.
     if (!peers::WaitUntil([p] { return p->state() == QProcess::NotRunning; }, 30000)) {
         Fault(QStringLiteral("the client did not end on SIGTERM within 30 s"));
         lobby_->KillClient();

@@ -138,6 +138,7 @@ void CrossingsRun::CheckResult(const TraceLine &line)
         bombs.push_back(b.toInt());
     std::sort(bombs.begin(), bombs.end());
     ++result_.resultChecks;
+    // The result shows the game's multiplier and the bombs played as the table counted them.
     const int tableMultiplier = w->multiplier + Planted(QStringLiteral("result"));
     if (multiplier != tableMultiplier || bombs != w->bombs)
         Fault(QStringLiteral("at the result (block %1) the client has multiplier %2 and bombs "
@@ -177,6 +178,7 @@ void CrossingsRun::OnTrace(const TraceLine &line)
             CheckAfterDeparture(line);
     } else if (line.kind == QLatin1String("msgbox")) {
         Step(QStringLiteral("(trace: message box \"%1\")").arg(line.fields.value(1)));
+        // After a way out the client waits, minimised, for the lobby's next 0x16: no box.
         if (out_)
             Fault(QStringLiteral("a message box after the way out: \"%1\"")
                       .arg(line.fields.value(1)));
@@ -185,6 +187,7 @@ void CrossingsRun::OnTrace(const TraceLine &line)
             awaitingLogin_ = false;
             connectRefused_ = true;
         }
+        // A reconnection through the proxy says that it failed once, not at every attempt.
         if (reconnecting_ && ++boxesInReconnection_ == 2)
             Fault(QStringLiteral("a second message box in one reconnection: \"%1\"")
                       .arg(line.fields.value(1)));
@@ -368,6 +371,7 @@ void CrossingsRun::CheckClient()
             OnTrace(l);
     if (Planted(QStringLiteral("end-reason")) && !designedEnd_.isEmpty())
         designedEnd_ += QStringLiteral(" (planted)");
+    // The client ends only where its design ends it, and says which end it took.
     if (crashed || designedEnd_.isEmpty())
         Fault(QStringLiteral("the client ended without a designed end (%1 %2): %3")
                   .arg(crashed ? QStringLiteral("signal") : QStringLiteral("exit"))
@@ -391,6 +395,7 @@ void CrossingsRun::CheckSanitizers()
         if (!f.open(QIODevice::ReadOnly))
             continue;
         const QString text = QString::fromLocal8Bit(f.readAll());
+        // No memory error, leak or undefined behaviour in the sanitizer build.
         if (!text.trimmed().isEmpty())
             Fault(QStringLiteral("a sanitizer report: ") + text.left(4000));
     }
