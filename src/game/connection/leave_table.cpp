@@ -100,8 +100,6 @@ void ClearTableAfterLeave()
 
     MainForm *form = g_MainForm;
     if (form) {
-        // An open reading chooser would stay over the lobby and leave the next table disabled.
-        form->UnloadTurnDialogs();
         StopSchedulerTick(*form);
         form->TimerKeepAlive->stop();
         form->TimerKeepAlive->setInterval(5000);
@@ -151,11 +149,8 @@ void ClearTableAfterLeave()
     }
     ClearSessionOnLeave();
     DeleteScoreRecord();
-    if (form) {
-        form->btnJiaofen[0]->hide();
-        form->btnJiaofen[1]->hide();
+    if (form)
         form->Talk->Text1->clear();
-    }
 
     ResetSocketBuffers(); // the held departures go with the rest
     g_nPlayerCount = 0;
