@@ -53,6 +53,8 @@ inline constexpr qint64 kLoginBoundMs = 30000;
 inline constexpr qint64 kAcceptRoomMs = 3000;
 // A play of the client's on its way to the table.
 inline constexpr qint64 kHandRoomMs = 10000;
+// A second click this soon after the last one may be taken for a double click.
+inline constexpr qint64 kDoubleClickRoomMs = 700;
 // A pressed ready on its way to the table (the rest of the last card's wait, a loaded machine);
 // the ready countdown would send one only after 15 s.
 inline constexpr qint64 kReadyRoomMs = 8000;
@@ -221,8 +223,9 @@ private:
     bool connectRefused_ = false;  // the lobby's 0x16 found the server refusing its connect
     int lobbyConnectPosts_ = 0;    // 0x16 posts of the client to the lobby, seen so far
     qint64 lobbyConnectPostAt_ = -1;
-    bool readyAmbushDue_ = false; // the client's own last card ended the hand
-    qint64 readyPressAt_ = -1;    // the start press in the last card's wait
+    bool readyAmbushDue_ = false;  // the client's own last card ended the hand
+    qint64 readyPressAt_ = -1;     // the start press in the last card's wait
+    qint64 lastClickAt_ = -100000; // the player's last click on the table
     int readyPressReconnections_ = 0;
     struct PendingHand
     {

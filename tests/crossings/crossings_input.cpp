@@ -83,6 +83,7 @@ void CrossingsRun::ClickTable(QPoint at, int button, const QString &what)
     Step(QStringLiteral("%1 click: %2")
              .arg(button == 3 ? QStringLiteral("right") : QStringLiteral("left"), what));
     x11_->Click(*origin + At(at), button);
+    lastClickAt_ = clock_.elapsed();
 }
 
 void CrossingsRun::ClickDialog()

@@ -274,6 +274,7 @@ bool CrossingsRun::Press(QPoint at, const QString &control, int hoverPicture, co
         if (pictures_[key] != before) {
             Step(QStringLiteral("left click: %1").arg(what));
             x11_->Click(*origin + At(at), 1);
+            lastClickAt_ = clock_.elapsed();
             return true;
         }
     }

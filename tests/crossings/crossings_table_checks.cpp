@@ -116,8 +116,16 @@ void CrossingsRun::ReadyAmbush()
     const auto origin = Table();
     if (!origin || readyPressAt_ >= 0)
         return;
+    // A click that follows the last one within the double-click time is a double click, which
+    // the button does not take for a press: the press waits until that time has passed.
+    const qint64 since = clock_.elapsed() - lastClickAt_;
+    if (since < kDoubleClickRoomMs) {
+        QTimer::singleShot(kDoubleClickRoomMs - since, this, [this] { ReadyAmbush(); });
+        return;
+    }
     Step(QStringLiteral("the client played the last card: left click on start during its wait"));
     x11_->Click(*origin + At(app_test::kStartButton), 1);
+    lastClickAt_ = clock_.elapsed();
     readyPressAt_ = clock_.elapsed();
     readyPressReconnections_ = table_->Reconnections();
 }
