@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -248,9 +249,9 @@ private:
     int queryAnswersBefore_ = 0;
     int queryBusyBefore_ = 0;
     bool queryOut_ = false;
-    qint64 lobbyRequestAt_ = -1;     // the client took the lobby's 0x400 or 0x303
-    qint64 leavePostedAt_ = -100000; // the run posted the lobby's 0x400 or 0x303
-    qint64 restoreDueAt_ = -1;       // a way out of the client's own: the lobby is to be restored
+    std::deque<qint64> lobbyRequests_; // when the client took the lobby's 0x400s and 0x303s
+    qint64 leavePostedAt_ = -100000;   // the run posted the lobby's 0x400 or 0x303
+    qint64 restoreDueAt_ = -1;         // a way out of the client's own: the lobby is to be restored
     int restoresBefore_ = 0;
     qint64 minimiseDueAt_ = -1; // the table window was restored: the lobby is to be minimised
     int minimisesBefore_ = 0;

@@ -20,6 +20,9 @@ constexpr std::uint32_t kBusy = 0x465;
 constexpr std::uint32_t kClosed = 0x400;
 // An answer, a restore or a minimise on a loaded machine.
 constexpr qint64 kLobbyRoomMs = 5000;
+// A way out of the lobby's request comes this soon after the client took it (a handler's wait
+// may hold it back).
+constexpr qint64 kLobbyRequestRoomMs = 5000;
 
 } // namespace
 
@@ -39,7 +42,7 @@ void CrossingsRun::OnLobbyTrace(const TraceLine &line)
     if (line.kind == QLatin1String("lobby") && line.fields.value(0) == QLatin1String("in") &&
         (line.fields.value(1) == QLatin1String("0x400") ||
          line.fields.value(1) == QLatin1String("0x303"))) {
-        lobbyRequestAt_ = now;
+        lobbyRequests_.push_back(now);
     } else if (line.kind == QLatin1String("window")) {
         if (line.fields.value(0) == QLatin1String("minimized")) {
             tableMinimised_ = true;
@@ -53,9 +56,13 @@ void CrossingsRun::OnLobbyTrace(const TraceLine &line)
             }
         }
     } else if (line.kind == QLatin1String("wayout")) {
-        // Only the lobby's own requests leave its window as it is.
-        const bool lobbys = lobbyRequestAt_ >= 0 && now - lobbyRequestAt_ < 2000;
-        lobbyRequestAt_ = -1;
+        // Only the lobby's own requests leave its window as it is; each request taken makes
+        // one way out at most (a close request during a game makes none).
+        while (!lobbyRequests_.empty() && now - lobbyRequests_.front() > kLobbyRequestRoomMs)
+            lobbyRequests_.pop_front();
+        const bool lobbys = !lobbyRequests_.empty();
+        if (lobbys)
+            lobbyRequests_.pop_front();
         if (!lobbys && restoreDueAt_ < 0) {
             restoreDueAt_ = now + kLobbyRoomMs;
             restoresBefore_ = restoresSeen_;
