@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,14 +45,26 @@ inline constexpr std::uint32_t kLeave = 0x400;
 
 // A reconnection makes 21 attempts 3 s apart; the room is for a loaded machine.
 inline constexpr qint64 kReconnectionBoundMs = 21 * 3000 + 60000;
+// The hand under way when the steps run out plays on to its result for this long at most (and
+// a third of the seed's time).
+inline constexpr qint64 kFinishHandMs = 40000;
 // A login after the lobby's 0x16, with room for a loaded machine.
 inline constexpr qint64 kLoginBoundMs = 30000;
 // A connect begun before a way out can be accepted after it, on a loaded machine late.
 inline constexpr qint64 kAcceptRoomMs = 3000;
 // A play of the client's on its way to the table.
 inline constexpr qint64 kHandRoomMs = 10000;
-// A ready on its way to the table.
-inline constexpr qint64 kReadyRoomMs = 15000;
+// A second click this soon after the last one may be taken for a double click.
+inline constexpr qint64 kDoubleClickRoomMs = 700;
+// A pressed ready on its way to the table (the rest of the last card's wait, a loaded machine);
+// the ready countdown would send one only after 15 s.
+inline constexpr qint64 kReadyRoomMs = 8000;
+// Two typed lines the client sent 800 ms apart may arrive closer after a send-ring backlog.
+inline constexpr qint64 kChatRateRoomMs = 500;
+// From what the table says ends the client to its end, on a loaded machine.
+inline constexpr qint64 kEndRoomMs = 15000;
+// From the leave block to the socket's close (a 0.8 s wait and the clean-up), loaded.
+inline constexpr qint64 kLeaveRoomMs = 8000;
 
 // Timers that may run with no table: the chat's rate limit ends by itself.
 inline const std::set<QString> kIdleItems{QStringLiteral("TimerChat")};
@@ -64,6 +77,11 @@ inline const QPoint kBare(300, 330);
 // The last-trick button: 62x25, right-aligned 10 from the edge, two heights above the location
 // strip (Top 654).
 inline const QPoint kLastTrickButton(952 + 31, 604 + 12);
+// The hall of fame's button (AnNiu(6)), the chat box and the two stock-phrase tabs.
+inline const QPoint kHallOfFameButton(718 + 30, 731 + 15);
+inline const QPoint kChatBox(312 + 125, 732 + 16);
+inline const QPoint kPhraseTab1(640 + 28, 659 + 6);
+inline const QPoint kPhraseTab2(640 + 28, 675 + 6);
 
 // Set by StopRuns(), from a signal handler too.
 extern volatile std::sig_atomic_t g_stop;
@@ -79,7 +97,8 @@ private:
     // --- Set-up ---
     bool SetUp();
     bool NewTable();
-    peers::TableGame::Options TableOptions();
+    // The next table's options; the local seat is drawn unless given.
+    peers::TableGame::Options TableOptions(int seat = -1);
     QString Line() const;
 
     // --- Steps ---
@@ -95,6 +114,8 @@ private:
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
     int Between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
     bool Chance(int percent) { return Pick(100) < percent; }
+    // A calm seed's table before its first hand ended: no crossing that ends the table.
+    bool Calm() const { return calm_ && table_ && table_->Game().HandsFinished() == 0; }
     void Wait(int ms);
     void Post(std::uint32_t message);
     void ConnectAgain();
@@ -102,6 +123,18 @@ private:
 
     // --- Input ---
     std::optional<QPoint> Table();
+    // A place of the 1024x768 design on the table window as the screen shows it.
+    QPoint At(QPoint design) const;
+    void ChatStep();
+    // --- Crossings timed into a wait of the client (crossings_ambushes.cpp) ---
+    void NoticeAmbush();
+    void AwayRestoreAmbush();
+    void EndingStep();
+    void ExpectEnd(const QString &reason, const QString &what);
+    // --- Checks of what reaches the lobby (crossings_lobby_checks.cpp) ---
+    int LobbyCount(bool send, std::uint32_t message, int wParam = -1) const;
+    void CheckLobby();
+    void OnLobbyTrace(const TraceLine &line);
     void ClickTable(QPoint at, int button, const QString &what);
     void ClickDialog();
     void Key(const char *key);
@@ -112,17 +145,26 @@ private:
     void OnAccepted(int connection);
     void OnReceived(int connection, const QByteArray &block);
     void OnWritten(const QByteArray &block);
+    void OnTableMoment(const QString &name);
     void BombAmbush();
     void ReadyAmbush();
     void CheckOnShow(const TraceLine &line);
     void CheckHands();
     void CheckProxySessions();
+    void CheckProxySession(const peers::ProxySession &session);
+    void CheckReconnectionEnds();
+    // --- Plants: a fault for every check, fed to it as its input (crossings_plants.cpp) ---
+    void PlantFaults();
+    void PlantAtOnce();
+    bool Planted(const QString &name) const;
+    void Planting(const QString &name);
     void CheckAfterDeparture(const TraceLine &line);
     void CheckResult(const TraceLine &line);
     void CheckClient();
     void CheckSanitizers();
     void Fault(const QString &what);
     void Settle();
+    void FinishHand();
     void EndClient();
     QString Details() const;
 
@@ -157,7 +199,7 @@ private:
     qint64 reconnectingSince_ = 0;
     int boxesInReconnection_ = 0;
     int reconnectionsSeen_ = 0;
-    int leavesThisTable_ = 0;
+    int plantedLeaves_ = 0;       // leaves a plant added to the table's count
     bool connectPending_ = false; // a 0x16 posted during a way out, before it cleared the table
     bool awaitingLogin_ = false;  // a 0x16 was posted; a login is to follow
     qint64 awaitingLoginSince_ = 0;
@@ -171,11 +213,20 @@ private:
     int beforeLoginConnection_ = -1;    // a block before the login was seen on it
     // The client went back to a table it had left: what follows in this seed comes from that.
     bool reconnectedInPlaceOfLogin_ = false;
-    bool reconnectSent_ = false;   // the client's login block is a reconnect block now
-    bool serverDelayed_ = false;   // this table was silent or late: its phase lags the blocks
+    bool reconnectSent_ = false;   // at this table the login block is a reconnect block now
+    bool afterWayOut_ = false;     // the lobby's last 0x16 came during or after a way out
     std::size_t bombsWritten_ = 0; // bombs of the hand in the last block written
     bool departed_ = false;        // the table lost a player and the client said so
+    qint64 leaveTakenAt_ = -1;     // the table took a block of the client as its leave
+    int leaveConnection_ = 0;      // ... on this connection
+    bool gaveUp_ = false;          // a reconnection of this run gave up
+    qint64 deadSince_ = -1;        // the link went down after the give-up: no attempt follows
+    bool connectRefused_ = false;  // the lobby's 0x16 found the server refusing its connect
+    int lobbyConnectPosts_ = 0;    // 0x16 posts of the client to the lobby, seen so far
+    qint64 lobbyConnectPostAt_ = -1;
+    bool readyAmbushDue_ = false;  // the client's own last card ended the hand
     qint64 readyPressAt_ = -1;     // the start press in the last card's wait
+    qint64 lastClickAt_ = -100000; // the player's last click on the table
     int readyPressReconnections_ = 0;
     struct PendingHand
     {
@@ -187,7 +238,30 @@ private:
     std::set<int> resultsChecked_;          // tags of result blocks checked
     std::map<QString, int> pictures_;       // "control\tpicture" -> times the trace showed it
     int busyPercent_ = 30;                  // steps that make a crossing, not play along
-    bool awayStyle_ = false;                // the player goes away (F1) and lets the client play
+    bool crossingInHand_ = false;           // a crossing step came in the hand under way
+    bool calm_ = false;                     // see Calm()
+    std::set<QString> planted_;             // plants made so far
+    QString screen_ = QStringLiteral("1024x768x24");
+    std::vector<qint64> chatTimes_; // the client's chat blocks as the table took them
+    // The lobby's query under way: when it was posted, the answers counted before, and
+    // whether a way out had cleared the table.
+    qint64 queryAt_ = -1;
+    int queryAnswersBefore_ = 0;
+    int queryBusyBefore_ = 0;
+    bool queryOut_ = false;
+    std::deque<qint64> lobbyRequests_; // when the client took the lobby's 0x400s and 0x303s
+    qint64 leavePostedAt_ = -100000;   // the run posted the lobby's 0x400 or 0x303
+    qint64 restoreDueAt_ = -1;         // a way out of the client's own: the lobby is to be restored
+    int restoresBefore_ = 0;
+    qint64 minimiseDueAt_ = -1; // the table window was restored: the lobby is to be minimised
+    int minimisesBefore_ = 0;
+    bool tableMinimised_ = false;
+    int restoresSeen_ = 0; // the lobby's restores and minimises at the end of the last look
+    int minimisesSeen_ = 0;
+    qint64 expectEndBy_ = -1; // the table said what ends the client
+    QString expectEnd_, expectEndReason_;
+    bool plantEnd_ = false;  // the last plants: the table's refusal, the end
+    bool awayStyle_ = false; // the player goes away (F1) and lets the client play
     // Faults on a timer: they end by themselves.
     qint64 unreachableUntil_ = -1;
     qint64 silentUntil_ = -1;

@@ -26,6 +26,53 @@ std::optional<QPoint> CrossingsRun::Table()
     return x11_->Origin(w);
 }
 
+QPoint CrossingsRun::At(QPoint design) const
+{
+    // The small screen scales the whole table by 0.78125; a larger one frames it: a title
+    // band of 20 pixels above, borders of 8 at the sides.
+    if (screen_.startsWith(QLatin1String("800x")))
+        return QPoint(int(design.x() * 0.78125), int(design.y() * 0.78125));
+    if (screen_.startsWith(QLatin1String("1280x")))
+        return design + QPoint(8, 20);
+    return design;
+}
+
+void CrossingsRun::ChatStep()
+{
+    const auto origin = Table();
+    if (!origin)
+        return;
+    if (Chance(60)) {
+        // A typed line with Enter, now and then a second at once: the second comes inside the
+        // chat's 800 ms rate limit.
+        ClickTable(kChatBox, 1, QStringLiteral("the chat box"));
+        const int lines = Chance(40) ? 2 : 1;
+        for (int i = 0; i < lines; ++i) {
+            const QString text = QStringLiteral("hello %1").arg(Pick(1000));
+            Step(QStringLiteral("types \"%1\" and Enter").arg(text));
+            x11_->RunList(
+                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), text});
+            x11_->Key("Return");
+        }
+        return;
+    }
+    // A stock phrase: a tab opens the phrase window, a double click sends a phrase.
+    ClickTable(Chance(50) ? kPhraseTab1 : kPhraseTab2, 1, QStringLiteral("a stock-phrase tab"));
+    Wait(400);
+    const auto found = x11_->RunList({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                      QStringLiteral("--name"), QStringLiteral("huifu|常用语")});
+    const qulonglong w = found ? found->section(QLatin1Char('\n'), 0, 0).toULongLong() : 0;
+    if (!w) {
+        Step(QStringLiteral("(no phrase window on show)"));
+        return;
+    }
+    const QPoint at = x11_->Origin(w) + QPoint(Between(20, 120), Between(10, 120));
+    Step(QStringLiteral("double click in the phrase window"));
+    x11_->MoveTo(at);
+    x11_->RunList({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                   QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+}
+
 void CrossingsRun::ClickTable(QPoint at, int button, const QString &what)
 {
     const auto origin = Table();
@@ -35,7 +82,8 @@ void CrossingsRun::ClickTable(QPoint at, int button, const QString &what)
     }
     Step(QStringLiteral("%1 click: %2")
              .arg(button == 3 ? QStringLiteral("right") : QStringLiteral("left"), what));
-    x11_->Click(*origin + at, button);
+    x11_->Click(*origin + At(at), button);
+    lastClickAt_ = clock_.elapsed();
 }
 
 void CrossingsRun::ClickDialog()

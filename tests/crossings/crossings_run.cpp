@@ -10,6 +10,7 @@
 #include "wait.h"
 #include "x11_session.h"
 
+#include <QElapsedTimer>
 #include <QLatin1Char>
 #include <QProcess>
 #include <QString>
@@ -46,11 +47,14 @@ QString CrossingsRun::Line() const
     return fields.join(QLatin1Char('$')) + QLatin1Char('$');
 }
 
-peers::TableGame::Options CrossingsRun::TableOptions()
+peers::TableGame::Options CrossingsRun::TableOptions(int seat)
 {
     peers::TableGame::Options o;
     o.seed = options_.seed * 31 + std::uint32_t(session_);
     o.localSeat = Pick(4);
+    if (seat >= 0)
+        o.localSeat = seat;
+    o.seatChanges = true;
     o.reconnectTag = std::uint16_t(0x5a3c ^ (o.seed & 0xFFFF));
     ++session_;
     Step(QStringLiteral("table %1: seed %2, seat %3").arg(session_).arg(o.seed).arg(o.localSeat));
@@ -64,6 +68,10 @@ bool CrossingsRun::NewTable()
     o.delayMs = Between(80, 400);
     o.turnSeconds = std::array{3, 5, 20}[std::size_t(Pick(3))];
     o.autoStart = Chance(50);
+    if (!options_.plant.isEmpty()) {
+        o.delayMs = 80;
+        o.autoStart = true;
+    }
     o.stepTags = true;
     table_ = std::make_unique<peers::TableEmulator>(o);
     table_->SetLog([this](const QString &l) {
@@ -74,6 +82,7 @@ bool CrossingsRun::NewTable()
     table_->onAccepted = [this](int c) { OnAccepted(c); };
     table_->onReceived = [this](int c, const QByteArray &b) { OnReceived(c, b); };
     table_->onWritten = [this](const QByteArray &b) { OnWritten(b); };
+    table_->onMoment = [this](const QString &m) { OnTableMoment(m); };
     if (!table_->Listen(0))
         return false;
     port_ = table_->Port();
@@ -90,15 +99,22 @@ bool CrossingsRun::SetUp()
         return false;
     tracePath_ = dir_.filePath(QStringLiteral("trace.txt"));
     trace_ = std::make_unique<TraceWatch>(tracePath_);
+    // Most seeds play on the design's screen, some on the small one (everything scaled by
+    // 0.78125) and some on a larger one (the window framed).
+    if (options_.plant.isEmpty())
+        screen_ = std::array{
+            QStringLiteral("1024x768x24"), QStringLiteral("1024x768x24"),
+            QStringLiteral("1024x768x24"), QStringLiteral("1024x768x24"),
+            QStringLiteral("800x600x24"),  QStringLiteral("1280x1024x24")}[std::size_t(Pick(6))];
     if (options_.input && app_test::X11Session::MissingTool().isEmpty()) {
-        x11_ = std::make_unique<app_test::X11Session>(QStringLiteral("crossings"));
+        x11_ = std::make_unique<app_test::X11Session>(QStringLiteral("crossings"), screen_);
         if (!x11_->Start()) {
             result_.details = x11_->Failures().join(QLatin1Char('\n'));
             return false;
         }
     }
     // A third of the seeds go through a real SOCKS5 server, a sixth through the scripted one.
-    const int way = Pick(6);
+    const int way = options_.plant.isEmpty() ? Pick(6) : 5;
     if (way < 2 && !peers::MicroSocks::Program().isEmpty()) {
         proxy_ = std::make_unique<peers::MicroSocks>();
         if (!proxy_->Start(QStringLiteral("cruser"), QStringLiteral("Pr0xy-pw"))) {
@@ -137,6 +153,7 @@ bool CrossingsRun::SetUp()
     } else {
         env.emplace_back(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
+    Step(QStringLiteral("the screen: %1").arg(screen_));
     Step(QStringLiteral("the lobby starts the client%1%2")
              .arg(proxy_       ? QStringLiteral(" through microsocks")
                   : testProxy_ ? QStringLiteral(" through the scripted proxy")
@@ -174,6 +191,29 @@ void CrossingsRun::Settle()
     Wait(3000);
 }
 
+void CrossingsRun::FinishHand()
+{
+    // The crossings inside the last hand are judged by its result too: the player plays it out.
+    const auto underWay = [this] {
+        const peers::TableGame::Phase phase = table_->Game().CurrentPhase();
+        return phase == peers::TableGame::Phase::Claiming ||
+               phase == peers::TableGame::Phase::Playing;
+    };
+    if (!options_.plant.isEmpty() || !x11_ || !table_ || table_->Done() || out_ || !underWay())
+        return;
+    Step(QStringLiteral("the hand under way plays on to its result"));
+    QElapsedTimer t;
+    t.start();
+    while (underWay() && !clientEnded_ && !table_->Done() && !out_ && !g_stop &&
+           t.elapsed() < std::min<qint64>(kFinishHandMs, options_.maxSeconds * 1000LL / 3)) {
+        PlayAlong();
+        Wait(Between(200, 600));
+    }
+    // The client shows the four results after the table has sent them.
+    if (!underWay())
+        Wait(2000);
+}
+
 void CrossingsRun::EndClient()
 {
     if (!lobby_ || !lobby_->Client())
@@ -184,6 +224,7 @@ void CrossingsRun::EndClient()
     ending_ = true;
     Step(QStringLiteral("the run ends the client"));
     p->terminate();
+    // The client ends on the system's termination request as a program of the desktop does.
     if (!peers::WaitUntil([p] { return p->state() == QProcess::NotRunning; }, 30000)) {
         Fault(QStringLiteral("the client did not end on SIGTERM within 30 s"));
         lobby_->KillClient();
@@ -211,8 +252,20 @@ RunResult CrossingsRun::Go()
         return result_;
     }
     awayStyle_ = Chance(35);
-    busyPercent_ = std::array{15, 30, 60}[std::size_t(Pick(3))];
-    Step(QStringLiteral("%1 %% of the steps make a crossing").arg(busyPercent_));
+    // The seed's density: most seeds are calm, and play their first hand to its result with
+    // crossings inside it before anything may end the table; the rest are busy or a storm.
+    const int density = Pick(20);
+    calm_ = density < 13;
+    busyPercent_ = calm_ ? 12 : density < 17 ? 30 : 60;
+    if (!options_.plant.isEmpty()) {
+        awayStyle_ = true;
+        calm_ = false;
+        busyPercent_ = 0;
+    }
+    Step(QStringLiteral("%1 %% of the steps make a crossing%2")
+             .arg(busyPercent_)
+             .arg(calm_ ? QStringLiteral(", and none ends the table before a hand has ended")
+                        : QString()));
     if (awayStyle_)
         Step(QStringLiteral("the player goes away (F1) once the hand is played"));
     Wait(Between(1500, 4000));
@@ -220,16 +273,23 @@ RunResult CrossingsRun::Go()
                     !(proxyGone_ && out_) && clock_.elapsed() < options_.maxSeconds * 1000LL;
          ++i) {
         TakeStep();
-        Wait(Chance(30) ? Between(0, 150) : Between(200, 2500));
+        // A calm seed's player answers the table sooner.
+        Wait(Chance(30) ? Between(0, 150) : Between(200, Calm() ? 1200 : 2500));
     }
-    if (!clientEnded_)
+    if (!clientEnded_) {
         Settle();
+        FinishHand();
+    }
     EndClient();
     Wait(200);
     CheckSanitizers();
     if (table_)
         result_.hands = int(table_->Hands().size());
     result_.details = Details();
+    if (options_.keep && !result_.faults.isEmpty()) {
+        dir_.setAutoRemove(false);
+        result_.details += QStringLiteral("--- kept: %1 ---\n").arg(dir_.path());
+    }
     if (x11_)
         x11_.reset();
     return result_;

@@ -25,19 +25,24 @@ struct RunOptions
     bool longOutages = false; // outages long enough for the reconnection to give up
     bool input = true;        // clicks and keys on a private X server (when the tools are there)
     bool verbose = false;     // print every step as it is taken
+    bool keep = false;        // a seed with faults keeps its folder (the whole trace)
     QString lsanSuppressions; // the sanitizer build's suppressions file
-    // A check of the checks: "hand" takes a card out of the table's account of the client's
-    // hand, "result" raises its multiplier; the run must then report the difference.
+    // A check of the checks: a comma-separated list of plants (crossings_plants.cpp), or
+    // "all": each feeds its check an input that breaks the rule it checks. The run then
+    // plays one calm hand through (direct, at a quick table, the player away) and ends.
     QString plant;
 };
 
 struct RunResult
 {
-    QStringList faults; // what broke, each one line
-    QStringList kinds;  // the faults with their numbers left out, each kind once
-    QStringList steps;  // what the driver did, with the time since the start
-    QString details;    // the trace's and the table's last lines, for a failure's report
-    int hands = 0;      // hands the table finished
+    QStringList faults;   // what broke, each one line
+    QStringList kinds;    // the faults with their numbers left out, each kind once
+    QStringList steps;    // what the driver did, with the time since the start
+    int stepsTaken = 0;   // steps of the driver
+    QString details;      // the trace's and the table's last lines, for a failure's report
+    int hands = 0;        // hands the table finished
+    int crossedHands = 0; // ... with a crossing of the driver inside them
+    qint64 firstFaultMs = 0;
     int wayOuts = 0;
     int reconnections = 0;
     int handChecks = 0;   // the client's hand matched against the table's
@@ -48,6 +53,8 @@ struct RunResult
 // Runs one seed to its end, or until StopRuns() was called (from a signal handler too): then
 // it settles, ends the client and its peers and returns.
 RunResult RunSeed(const RunOptions &options);
+// The plants of a run whose checks did not report their fault.
+QStringList PlantsNotFired(const RunOptions &options, const RunResult &result);
 void StopRuns();
 bool RunsStopped();
 

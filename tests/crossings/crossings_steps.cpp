@@ -45,18 +45,37 @@ void CrossingsRun::Wait(int ms)
 void CrossingsRun::Post(std::uint32_t message)
 {
     Step(QStringLiteral("lobby posts 0x%1").arg(message, 0, 16));
+    // A leave or close request may still be clearing the table for seconds.
+    if (message == kLeave || message == kClose)
+        leavePostedAt_ = clock_.elapsed();
+    if (message == kQuery && queryAt_ < 0) {
+        queryAt_ = clock_.elapsed();
+        queryAnswersBefore_ = LobbyCount(false, 0x465) + LobbyCount(false, 0x400);
+        queryBusyBefore_ = LobbyCount(false, 0x465);
+        queryOut_ = out_;
+    }
     if (message == kConnect) {
         // The next table: a fresh one at the next login. After a way out anything may reach
-        // the server from now on; during one, once that way out is over.
+        // the server from now on; during one, once that way out is over. A connect refused
+        // before leaves the client at no table: the lobby asks again.
         table_->NewTableAtNextLogin(TableOptions());
         departed_ = false;
         seated_ = false;
-        if (out_)
+        afterWayOut_ = true;
+        deadSince_ = -1;
+        if (out_ || connectRefused_)
             out_ = false;
         else
             connectPending_ = true;
+        connectRefused_ = false;
         awaitingLogin_ = true;
         awaitingLoginSince_ = clock_.elapsed();
+        // Now and then the next table refuses the login.
+        if (!calm_ && options_.plant.isEmpty() && Chance(3)) {
+            const int result = Chance(50) ? 0 : 2;
+            Step(QStringLiteral("the next table refuses the login (result %1)").arg(result));
+            table_->RefuseNextLogin(result);
+        }
     }
     if (!lobby_->PostToWindow(kTableCaption, message))
         Step(QStringLiteral("(no table window to post to)"));
@@ -90,11 +109,14 @@ void CrossingsRun::EndTimedFaults()
 
 void CrossingsRun::TakeStep()
 {
-    // Between the crossings the player plays along, so that hands reach their results.
-    if (x11_ && !out_ && !Chance(busyPercent_)) {
+    ++result_.stepsTaken;
+    // Between the crossings the player plays along, so that hands reach their results. A run
+    // that plants faults makes no crossing of its own.
+    if (!options_.plant.isEmpty() || (x11_ && !out_ && !Chance(busyPercent_))) {
         PlayAlong();
         return;
     }
+    crossingInHand_ = true;
     const int what = Pick(100);
     if (what < 40 && x11_)
         InputStep();
@@ -169,7 +191,7 @@ void CrossingsRun::PlayAlong()
 
 void CrossingsRun::InputStep()
 {
-    static const std::array<std::pair<QPoint, const char *>, 8> kButtons{{
+    static const std::array<std::pair<QPoint, const char *>, 9> kButtons{{
         {app_test::kStartButton, "start"},
         {app_test::kPlayButton, "play"},
         {app_test::kHintButton, "hint"},
@@ -178,8 +200,9 @@ void CrossingsRun::InputStep()
         {app_test::kDeclineButton, "decline"},
         {kLastTrickButton, "last trick"},
         {app_test::kScoreBoardButton, "score board"},
+        {kHallOfFameButton, "hall of fame"},
     }};
-    switch (Pick(10)) {
+    switch (Pick(12)) {
     case 0:
     case 1: {
         const auto &b = kButtons[std::size_t(Pick(int(kButtons.size())))];
@@ -206,11 +229,21 @@ void CrossingsRun::InputStep()
         break;
     }
     case 6:
-        Key(Chance(30) ? "F1" : "Escape");
+        if (Calm())
+            ClickTable(kBare, 3, QStringLiteral("right click on the table"));
+        else
+            Key(Chance(30) ? "F1" : "Escape");
         break;
     case 7:
     case 8:
-        ClickDialog();
+        if (Calm())
+            RestoreTable();
+        else
+            ClickDialog();
+        break;
+    case 10:
+    case 11:
+        ChatStep();
         break;
     default:
         RestoreTable();
@@ -230,17 +263,18 @@ bool CrossingsRun::Press(QPoint at, const QString &control, int hoverPicture, co
     }
     const QString key = control + QLatin1Char('\t') + QString::number(hoverPicture);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        x11_->MoveTo(*origin + (attempt % 2 ? QPoint(760, 140) : QPoint(230, 140)));
+        x11_->MoveTo(*origin + At(attempt % 2 ? QPoint(760, 140) : QPoint(230, 140)));
         Wait(80);
         const int before = pictures_[key];
-        x11_->MoveTo(*origin + at);
+        x11_->MoveTo(*origin + At(at));
         QElapsedTimer t;
         t.start();
         while (pictures_[key] == before && t.elapsed() < 800 && !clientEnded_)
             Wait(30);
         if (pictures_[key] != before) {
             Step(QStringLiteral("left click: %1").arg(what));
-            x11_->Click(*origin + at, 1);
+            x11_->Click(*origin + At(at), 1);
+            lastClickAt_ = clock_.elapsed();
             return true;
         }
     }
@@ -263,8 +297,9 @@ void CrossingsRun::RestoreTable()
 
 void CrossingsRun::LobbyStep()
 {
-    const int what = Pick(10);
-    if (out_) {
+    // Until its first hand has ended, a calm table hears only the lobby's query.
+    const int what = Calm() ? 2 : Pick(10);
+    if (out_ || connectRefused_) {
         // Mostly the next table; sometimes another request first.
         if (what < 6) {
             ConnectAgain();
@@ -307,10 +342,26 @@ void CrossingsRun::LobbyStep()
             ClickTable(app_test::kPlayButton, 1, QStringLiteral("play"));
         break;
     default:
-        if (out_)
+        if (out_) {
             ConnectAgain();
-        else
+        } else if (what == 9 && seated_ && !Calm() && Chance(30) &&
+                   clock_.elapsed() - leavePostedAt_ > 5000) {
+            // A 0x16 on a seated table: the client connects again with its login block as it
+            // stands. It keeps its seat until it leaves the table, so the server seats a login
+            // at a fresh game in the same seat, and a reconnect block (the client tried a
+            // reconnection at this table) resumes the game it left.
+            Step(QStringLiteral("lobby posts 0x16 on a seated table"));
+            table_->NewTableAtNextLogin(TableOptions(table_->Game().LocalSeat()), true);
+            departed_ = false;
+            seated_ = false;
+            afterWayOut_ = false;
+            awaitingLogin_ = true;
+            awaitingLoginSince_ = clock_.elapsed();
+            if (!lobby_->PostToWindow(kTableCaption, kConnect))
+                Step(QStringLiteral("(no table window to post to)"));
+        } else {
             Post(kQuery);
+        }
         break;
     }
 }
@@ -350,7 +401,7 @@ void CrossingsRun::ProxyStep()
     // unreachable behind it, it refuses the connect request; gone, the client's connects to it
     // are refused. The scripted proxy (peers::Socks5Proxy) answers late, refuses and fails at
     // each stage on demand: a seed that runs through it takes those faults here.
-    if (options_.longOutages && Chance(25)) {
+    if (options_.longOutages && !Calm() && Chance(25)) {
         Step(QStringLiteral("the proxy goes away for good"));
         proxy_->Stop();
         proxyGone_ = true;
@@ -373,7 +424,11 @@ void CrossingsRun::ServerStep()
         return;
     }
     const int seat = table_->Game().LocalSeat();
-    int pick = Pick(13);
+    int pick = Pick(16);
+    // Until its first hand has ended, a calm table drops and falls silent or late briefly,
+    // but sends no notice or departure.
+    if (Calm() && pick >= 6 && pick <= 8)
+        pick = 9;
     // The table's own events (6-8) come between the client's blocks as the table takes them:
     // while it holds them back (silent or late), it would judge a block the client sent before
     // the event as if it came after it.
@@ -387,7 +442,7 @@ void CrossingsRun::ServerStep()
         break;
     case 2:
     case 3: {
-        const int ms = options_.longOutages && Chance(25)
+        const int ms = options_.longOutages && !Calm() && Chance(25)
                            ? Between(66000, 80000)
                            : std::array{1500, 4000, 9000}[std::size_t(Pick(3))];
         Step(QStringLiteral("server unreachable for %1 ms").arg(ms));
@@ -399,7 +454,6 @@ void CrossingsRun::ServerStep()
         const int ms = Between(500, 6000);
         Step(QStringLiteral("server silent for %1 ms").arg(ms));
         table_->SetSilent(true);
-        serverDelayed_ = true;
         silentUntil_ = clock_.elapsed() + ms;
         break;
     }
@@ -407,7 +461,6 @@ void CrossingsRun::ServerStep()
         const int ms = Between(100, 3500);
         Step(QStringLiteral("server answers %1 ms late for a while").arg(ms));
         table_->SetLateMs(ms);
-        serverDelayed_ = true;
         lateUntil_ = clock_.elapsed() + Between(2000, 10000);
         break;
     }
@@ -416,15 +469,40 @@ void CrossingsRun::ServerStep()
         Step(QStringLiteral("server notice (22)"));
         table_->Game().SendNotice(QStringLiteral("系统通知：本桌将在下一局后维护。"));
         break;
-    case 8:
-        // A table that loses a player deals no more: rarer than the rest.
-        if (Chance(50)) {
-            Step(QStringLiteral("a computer seat leaves (21)"));
-            table_->Game().SendDeparture((seat + 1 + Pick(3)) % 4);
-        } else {
+    case 8: {
+        // A departure at any moment; a shortage of coins between games, where a table sends it
+        // (after a result). A newcomer takes a seat left empty a few seconds later.
+        const peers::TableGame &game = table_->Game();
+        const bool betweenGames = game.CurrentPhase() == peers::TableGame::Phase::WaitingReady &&
+                                  game.HandsFinished() > 0;
+        if (betweenGames && Chance(50)) {
             Step(QStringLiteral("a seat is short of coins (16)"));
             table_->Game().SendShortage(Chance(50) ? seat : (seat + 2) % 4);
+        } else if (game.CurrentPhase() != peers::TableGame::Phase::Over &&
+                   game.CurrentPhase() != peers::TableGame::Phase::Left) {
+            const int other = (seat + 1 + Pick(3)) % 4;
+            if (game.Present(other)) {
+                Step(QStringLiteral("a computer seat leaves (21)"));
+                table_->Game().SendDeparture(other);
+            }
         }
+        break;
+    }
+    case 13: {
+        const int other = (seat + 1 + Pick(3)) % 4;
+        Step(QStringLiteral("seat %1 says a line (19)").arg(other));
+        table_->Game().SendChatLine(other, QStringLiteral("快点出牌"));
+        break;
+    }
+    case 14: {
+        const int other = (seat + 1 + Pick(3)) % 4;
+        const int list = 1 + Pick(2);
+        Step(QStringLiteral("seat %1 says stock phrase 1 of list %2 (19)").arg(other).arg(list));
+        table_->Game().SendStockPhrase(other, list, 1, QStringLiteral("你好"));
+        break;
+    }
+    case 15:
+        EndingStep();
         break;
     default:
         // Mostly nothing from the server: the hand goes on.

@@ -39,9 +39,12 @@ QString Cards(const std::vector<int> &values)
 
 void CrossingsRun::CheckOnShow(const TraceLine &line)
 {
+    // After any way out no timer runs, the socket is closed and the table shows no hand: no
+    // slot, countdown, dialog of the hand or hand marker outlives it. A reconnection worker
+    // that gave up stays loaded with both its timers stopped.
     QStringList left;
     for (const QString &item : line.fields.mid(1))
-        if (!kIdleItems.count(item))
+        if (!kIdleItems.count(item) && !(gaveUp_ && item == QLatin1String("frmReconnect")))
             left << item;
     if (!left.isEmpty())
         Fault(QStringLiteral("after a way out (%1; last: %2) still running or on show: %3")
@@ -50,7 +53,9 @@ void CrossingsRun::CheckOnShow(const TraceLine &line)
 
 void CrossingsRun::CheckAfterDeparture(const TraceLine &line)
 {
-    // A table that lost a player has no hand: no claim buttons, no alarm light.
+    // A departure resets the table display and the player state, and the client's own
+    // shortage of coins ends the table: until the next deal no claim buttons and no alarm
+    // light are on show.
     QStringList left;
     for (const QString &item : line.fields.mid(1))
         if (item.startsWith(QLatin1String("btnJiaofen")) || item == QLatin1String("ucAlarm"))
@@ -82,7 +87,7 @@ void CrossingsRun::CheckHands()
         for (int t = h.tag; t <= table_->LastTagWritten() && !matched; ++t)
             if (const auto *w = table_->WrittenWithTag(t)) {
                 std::vector<CardValue> hand = w->hand;
-                if (options_.plant == QLatin1String("hand") && !hand.empty())
+                if (Planted(QStringLiteral("hand")) && !hand.empty())
                     hand.erase(hand.begin());
                 matched = hand == std::vector<CardValue>(h.values.begin(), h.values.end());
             }
@@ -111,8 +116,16 @@ void CrossingsRun::ReadyAmbush()
     const auto origin = Table();
     if (!origin || readyPressAt_ >= 0)
         return;
+    // A click that follows the last one within the double-click time is a double click, which
+    // the button does not take for a press: the press waits until that time has passed.
+    const qint64 since = clock_.elapsed() - lastClickAt_;
+    if (since < kDoubleClickRoomMs) {
+        QTimer::singleShot(kDoubleClickRoomMs - since, this, [this] { ReadyAmbush(); });
+        return;
+    }
     Step(QStringLiteral("the client played the last card: left click on start during its wait"));
-    x11_->Click(*origin + app_test::kStartButton, 1);
+    x11_->Click(*origin + At(app_test::kStartButton), 1);
+    lastClickAt_ = clock_.elapsed();
     readyPressAt_ = clock_.elapsed();
     readyPressReconnections_ = table_->Reconnections();
 }
@@ -124,16 +137,17 @@ void CrossingsRun::CheckResult(const TraceLine &line)
     if (!w || w->instruction != 9 || !resultsChecked_.insert(tag).second)
         return;
     // The client's own last card ended the hand: its play operation waits while the results
-    // come, and a press of the start button offered then is to be taken.
+    // come, and the start press is aimed at the moment the last result frees the button.
     if (w->hand.empty() && x11_ && !awayStyle_ && !out_)
-        QTimer::singleShot(0, this, [this] { ReadyAmbush(); });
+        readyAmbushDue_ = true;
     const int multiplier = line.fields.value(1).toInt();
     std::vector<int> bombs;
     for (const QString &b : line.fields.mid(2))
         bombs.push_back(b.toInt());
     std::sort(bombs.begin(), bombs.end());
     ++result_.resultChecks;
-    const int tableMultiplier = w->multiplier + (options_.plant == QLatin1String("result"));
+    // The result shows the game's multiplier and the bombs played as the table counted them.
+    const int tableMultiplier = w->multiplier + Planted(QStringLiteral("result"));
     if (multiplier != tableMultiplier || bombs != w->bombs)
         Fault(QStringLiteral("at the result (block %1) the client has multiplier %2 and bombs "
                              "[%3]; the table has %4 and [%5]")
@@ -146,11 +160,13 @@ void CrossingsRun::CheckResult(const TraceLine &line)
 
 void CrossingsRun::OnTrace(const TraceLine &line)
 {
+    OnLobbyTrace(line);
     if (line.kind == QLatin1String("wayout")) {
         ++result_.wayOuts;
         outCause_ =
             lastCause_ + (reconnecting_ ? QStringLiteral(", during a reconnection") : QString());
         lastCause_ = kNoCause;
+        leaveTakenAt_ = -1;
         // A 0x16 that came during this way out runs after it: the client may connect then.
         out_ = !connectPending_;
         if (connectPending_) {
@@ -170,12 +186,16 @@ void CrossingsRun::OnTrace(const TraceLine &line)
             CheckAfterDeparture(line);
     } else if (line.kind == QLatin1String("msgbox")) {
         Step(QStringLiteral("(trace: message box \"%1\")").arg(line.fields.value(1)));
+        // After a way out the client waits, minimised, for the lobby's next 0x16: no box.
         if (out_)
             Fault(QStringLiteral("a message box after the way out: \"%1\"")
                       .arg(line.fields.value(1)));
         // A connect at the lobby's request that failed says so; the lobby asks again.
-        if (awaitingLogin_ && !reconnecting_)
+        if (awaitingLogin_ && !reconnecting_) {
             awaitingLogin_ = false;
+            connectRefused_ = true;
+        }
+        // A reconnection through the proxy says that it failed once, not at every attempt.
         if (reconnecting_ && ++boxesInReconnection_ == 2)
             Fault(QStringLiteral("a second message box in one reconnection: \"%1\"")
                       .arg(line.fields.value(1)));
@@ -185,9 +205,20 @@ void CrossingsRun::OnTrace(const TraceLine &line)
         // through.
         if (line.fields.value(1) == QStringLiteral("正在重新连接服务器..."))
             reconnectSent_ = true;
+        // A departure's line: the table display is reset until the next deal.
+        if (line.fields.value(1).contains(QStringLiteral("退出了游戏")))
+            departed_ = true;
+        // The fourth result releases the start button's latch and ends the game with this line.
+        if (readyAmbushDue_ && line.fields.value(0) == QLatin1String("0") &&
+            line.fields.value(1) == QStringLiteral("请点击【继续】按钮继续游戏！")) {
+            readyAmbushDue_ = false;
+            QTimer::singleShot(0, this, [this] { ReadyAmbush(); });
+        }
     } else if (line.kind == QLatin1String("notice")) {
         departed_ =
             departed_ || (table_ && table_->Game().CurrentPhase() == peers::TableGame::Phase::Over);
+        if (line.fields.value(0) == QStringLiteral("网络已断开,请退出大厅重新登陆游戏"))
+            gaveUp_ = true;
         Step(QStringLiteral("(trace: notice \"%1\")").arg(line.fields.value(0)));
     } else if (line.kind == QLatin1String("hand")) {
         PendingHand h;
@@ -196,6 +227,9 @@ void CrossingsRun::OnTrace(const TraceLine &line)
             h.values.push_back(v.toInt());
         std::sort(h.values.begin(), h.values.end());
         h.readAt = clock_.elapsed();
+        const auto *w = table_ ? table_->WrittenWithTag(h.tag) : nullptr;
+        if (w && w->instruction == 1)
+            departed_ = readyAmbushDue_ = false;
         pendingHands_.push_back(std::move(h));
     } else if (line.kind == QLatin1String("result")) {
         CheckResult(line);
@@ -219,17 +253,29 @@ void CrossingsRun::Poll()
         for (const TraceLine &l : trace_->NewLines())
             OnTrace(l);
     EndTimedFaults();
+    if (!options_.plant.isEmpty())
+        PlantFaults();
     if (table_) {
         // The link under a seated client went down: a reconnection is to follow and to end.
         const bool up = table_->LinkUp();
         // A table that lost a player (a departure, a shortage) is over: the client may close
         // the link itself and wait for the player at its notice.
-        const bool over = table_->Game().CurrentPhase() == peers::TableGame::Phase::Over;
-        if (!up && !out_ && !reconnecting_ && seated_ && !over) {
-            reconnecting_ = true;
-            reconnectingSince_ = clock_.elapsed();
-            boxesInReconnection_ = 0;
-            reconnectionsSeen_ = table_->Reconnections();
+        const auto phase = table_->Game().CurrentPhase();
+        const bool over =
+            phase == peers::TableGame::Phase::Over || phase == peers::TableGame::Phase::Left;
+        if (!up && !out_ && !reconnecting_ && deadSince_ < 0 && seated_ && !over) {
+            if (gaveUp_) {
+                // After a give-up the worker stays loaded: a later loss in the same run starts
+                // no attempt.
+                deadSince_ = clock_.elapsed();
+                Step(QStringLiteral("(the link is down after a give-up: no attempt is to "
+                                    "follow)"));
+            } else {
+                reconnecting_ = true;
+                reconnectingSince_ = clock_.elapsed();
+                boxesInReconnection_ = 0;
+                reconnectionsSeen_ = table_->Reconnections();
+            }
         }
         if (reconnecting_ && (table_->Reconnections() > reconnectionsSeen_ || up)) {
             reconnecting_ = false;
@@ -238,25 +284,50 @@ void CrossingsRun::Poll()
         // A table that ended on an error answers nothing more: its own fault is the finding.
         if (table_->Done())
             reconnecting_ = awaitingLogin_ = false;
-        if (reconnecting_ && clock_.elapsed() - reconnectingSince_ > kReconnectionBoundMs) {
-            Fault(QStringLiteral("a reconnection has not ended %1 s after the link went down")
-                      .arg((clock_.elapsed() - reconnectingSince_) / 1000));
-            reconnecting_ = false;
-        }
+        CheckReconnectionEnds();
         // The server's own faults hold a login up; the wait for it starts when they end.
         if (table_->Unreachable() || silentUntil_ >= 0 || lateUntil_ >= 0 || proxyFaultUntil_ >= 0)
             awaitingLoginSince_ = clock_.elapsed();
+        if (lobby_ && lobby_->Count(kConnect) != lobbyConnectPosts_) {
+            lobbyConnectPosts_ = lobby_->Count(kConnect);
+            lobbyConnectPostAt_ = clock_.elapsed();
+        }
+        // The lobby's connect request connects once and sends the login block when the socket
+        // stands; while it does not, slot 2 posts 0x16 to the lobby every 200 ms.
         if (awaitingLogin_ && !out_ && !proxyGone_ &&
             clock_.elapsed() - awaitingLoginSince_ > kLoginBoundMs) {
-            Fault(QStringLiteral("no login reached the server %1 s after the lobby's 0x16")
-                      .arg(kLoginBoundMs / 1000));
+            if (lobbyConnectPostAt_ >= 0 && clock_.elapsed() - lobbyConnectPostAt_ < 2000) {
+                Step(QStringLiteral("(no login after the lobby's 0x16: its connect was refused, "
+                                    "and slot 2 posts 0x16 to the lobby)"));
+                connectRefused_ = true;
+            } else {
+                Fault(QStringLiteral("no login reached the server %1 s after the lobby's 0x16, "
+                                     "and the client does not post 0x16 to the lobby")
+                          .arg(kLoginBoundMs / 1000));
+            }
             awaitingLogin_ = false;
+        }
+        // The leave block is followed by the clean-up, which closes the socket.
+        if (leaveTakenAt_ >= 0) {
+            if (out_ || !up || table_->CurrentConnection() != leaveConnection_) {
+                leaveTakenAt_ = -1;
+            } else if (clock_.elapsed() - leaveTakenAt_ > kLeaveRoomMs) {
+                Fault(QStringLiteral("the table took a block 16 as the client's leave, and %1 s "
+                                     "later the client still holds the link")
+                          .arg(kLeaveRoomMs / 1000));
+                leaveTakenAt_ = -1;
+            }
         }
         CheckHands();
         CheckProxySessions();
+        CheckLobby();
+        // A press of the start button after the result has freed it queues the ready block,
+        // also inside the wait after the client's last card; the scheduler sends it at its
+        // next tick, long before the ready countdown would.
         if (readyPressAt_ >= 0) {
             const bool moved = out_ || !table_->LinkUp() || table_->Done() ||
-                               table_->Reconnections() != readyPressReconnections_;
+                               table_->Reconnections() != readyPressReconnections_ ||
+                               silentUntil_ >= 0 || lateUntil_ >= 0;
             if (table_->Game().LocalReady() || moved) {
                 readyPressAt_ = -1;
             } else if (clock_.elapsed() - readyPressAt_ > kReadyRoomMs) {
@@ -283,16 +354,32 @@ void CrossingsRun::Poll()
     CheckClient();
 }
 
+void CrossingsRun::CheckReconnectionEnds()
+{
+    // A reconnection ends within its 21 attempts 3 s apart: connected again, or given up.
+    if (reconnecting_ && clock_.elapsed() - reconnectingSince_ > kReconnectionBoundMs) {
+        Fault(QStringLiteral("a reconnection has not ended %1 s after the link went down")
+                  .arg((clock_.elapsed() - reconnectingSince_) / 1000));
+        reconnecting_ = false;
+    }
+}
+
 void CrossingsRun::CheckClient()
 {
     if (!clientEnded_ || ending_ || !lobby_)
         return;
     ending_ = true;
     QProcess *p = lobby_->Client();
-    const bool crashed = p->exitStatus() != QProcess::NormalExit;
+    // (The plants "end" and "end-reason" corrupt what the check reads: the exit's status and
+    // the designed end's reason.)
+    const bool exited = p->exitStatus() == QProcess::NormalExit;
+    const bool crashed = !exited || Planted(QStringLiteral("end"));
     if (trace_)
         for (const TraceLine &l : trace_->NewLines())
             OnTrace(l);
+    if (Planted(QStringLiteral("end-reason")) && !designedEnd_.isEmpty())
+        designedEnd_ += QStringLiteral(" (planted)");
+    // The client ends only where its design ends it, and says which end it took.
     if (crashed || designedEnd_.isEmpty())
         Fault(QStringLiteral("the client ended without a designed end (%1 %2): %3")
                   .arg(crashed ? QStringLiteral("signal") : QStringLiteral("exit"))
@@ -300,6 +387,11 @@ void CrossingsRun::CheckClient()
                   .arg(QString::fromLocal8Bit(lobby_->ClientOutput()).trimmed().right(300)));
     else
         Step(QStringLiteral("the client ended (%1, exit %2)").arg(designedEnd_).arg(p->exitCode()));
+    // What the table said ends the client the way the table's rules say.
+    if (expectEndBy_ >= 0 && exited && !designedEnd_.isEmpty() && designedEnd_ != expectEndReason_)
+        Fault(QStringLiteral("%1, and the client ended with \"%2\", not \"%3\"")
+                  .arg(expectEnd_, designedEnd_, expectEndReason_));
+    expectEndBy_ = -1;
 }
 
 void CrossingsRun::CheckSanitizers()
@@ -311,6 +403,7 @@ void CrossingsRun::CheckSanitizers()
         if (!f.open(QIODevice::ReadOnly))
             continue;
         const QString text = QString::fromLocal8Bit(f.readAll());
+        // No memory error, leak or undefined behaviour in the sanitizer build.
         if (!text.trimmed().isEmpty())
             Fault(QStringLiteral("a sanitizer report: ") + text.left(4000));
     }

@@ -254,6 +254,71 @@ TEST(EmulatorGame, RefusesOutOfTurnAndIllegalBlocks)
     EXPECT_EQ(t.game.Hand(0).size(), 17u) << "the Vexar holds the bottom cards";
 }
 
+// Plays the table in process up to a phase, the client answering nothing but claims.
+void PlayUntil(TableGame &game, TableGame::Phase phase)
+{
+    for (int guard = 0; guard < 10000 && game.CurrentPhase() != phase; ++guard) {
+        if (game.CurrentPhase() == TableGame::Phase::Claiming && game.Turn() == 0) {
+            QString why;
+            ASSERT_TRUE(game.Receive(MakeBlock(2, {{6, 1}, {11, 1}}), &why)) << why.toStdString();
+        } else if (game.ComputerToAct()) {
+            game.ActForComputer();
+        } else {
+            break;
+        }
+    }
+    ASSERT_EQ(game.CurrentPhase(), phase);
+}
+
+TEST(EmulatorGame, TheClientsSixteenIsItsReadyWhileTheTableWaitsForItAndItsLeaveElse)
+{
+    const QByteArray sixteen = MakeBlock(16, {{6, 1}, {15, 1}});
+    QString why;
+    InProcessTable t(7, 0);
+    t.game.SeatPlayers("local");
+    ASSERT_TRUE(t.game.Receive(sixteen, &why));
+    EXPECT_TRUE(t.game.LocalReady());
+    PlayUntil(t.game, TableGame::Phase::Claiming);
+
+    // A departure in a hand ends it: the client's ready countdown then sends a ready, and a
+    // newcomer lets the table deal again.
+    t.game.SendDeparture(2);
+    EXPECT_EQ(t.game.CurrentPhase(), TableGame::Phase::WaitingReady);
+    EXPECT_FALSE(t.game.Present(2));
+    ASSERT_TRUE(t.game.Receive(sixteen, &why));
+    EXPECT_EQ(t.game.LeavesTaken(), 0);
+    EXPECT_TRUE(t.game.LocalReady());
+    for (int guard = 0; guard < 10 && t.game.ComputerToAct(); ++guard)
+        t.game.ActForComputer();
+    EXPECT_FALSE(t.game.ComputerToAct());
+    EXPECT_EQ(t.game.CurrentPhase(), TableGame::Phase::WaitingReady) << "no deal, a seat empty";
+    t.game.SeatNewcomer(2);
+    PlayUntil(t.game, TableGame::Phase::Claiming);
+
+    // During a hand the same bytes are the leave; nothing more happens at the table.
+    ASSERT_TRUE(t.game.Receive(sixteen, &why));
+    EXPECT_EQ(t.game.LeavesTaken(), 1);
+    EXPECT_EQ(t.game.CurrentPhase(), TableGame::Phase::Left);
+    EXPECT_FALSE(t.game.ComputerToAct());
+}
+
+TEST(EmulatorGame, AnotherSeatsShortageLeavesTheTableRunningTheClientsEndsIt)
+{
+    QString why;
+    for (const int shortSeat : {2, 0}) {
+        SCOPED_TRACE(shortSeat);
+        InProcessTable t(9, 0);
+        t.game.SeatPlayers("local");
+        t.game.SendShortage(shortSeat);
+        EXPECT_EQ(t.game.CurrentPhase(),
+                  shortSeat == 0 ? TableGame::Phase::Over : TableGame::Phase::WaitingReady);
+        if (shortSeat != 0) {
+            ASSERT_TRUE(t.game.Receive(MakeBlock(16, {{6, 1}, {15, 1}}), &why));
+            PlayUntil(t.game, TableGame::Phase::Claiming);
+        }
+    }
+}
+
 // The emulator program's object over loopback, the scripted seat on a real socket.
 struct LoopbackClient
 {
@@ -356,6 +421,137 @@ TEST(EmulatorLoopback, AReconnectionWithAnotherTagIsRefused)
     EXPECT_EQ(emulator.ExitCode(), 1);
     ASSERT_EQ(emulator.Errors().size(), 1);
     EXPECT_TRUE(emulator.Errors()[0].contains(QStringLiteral("reconnection")));
+}
+
+TEST(EmulatorLoopback, AReconnectionMayMissOnlyTheBlocksWrittenJustBeforeTheDrop)
+{
+    struct Case
+    {
+        const char *name;
+        int roomMs;
+        int quietMs; // between the last block written and the drop
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"the last block came just before the drop", 3000, 0, true},
+        {"the last block came long before the drop", 200, 1000, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TableEmulator::Options o;
+        o.delayMs = 0;
+        o.autoStart = true;
+        o.stepTags = true;
+        o.untakenRoomMs = c.roomMs;
+        TableEmulator emulator(o);
+        ASSERT_TRUE(emulator.Listen());
+        LoopbackClient client;
+        const QByteArray login = MakeBlock(18);
+        client.Connect(emulator.Port(), login);
+        // The deal and what follows it reach the socket, but the client takes none of it.
+        ASSERT_TRUE(
+            WaitUntil([&] { return client.socket.bytesAvailable() >= 8 * kBlockSize; }, 10000));
+        int last = emulator.LastTagWritten();
+        WaitUntil(
+            [&] {
+                const bool quiet = emulator.LastTagWritten() == last;
+                last = emulator.LastTagWritten();
+                return quiet;
+            },
+            2000);
+        WaitUntil([] { return false; }, c.quietMs);
+        ASSERT_NE(emulator.WrittenWithTag(last - 1), nullptr);
+        client.socket.abort();
+        ASSERT_TRUE(WaitUntil([&] { return !emulator.LinkUp(); }, 5000));
+
+        // The client dispatched every block but the last one.
+        QByteArray again = login;
+        PutByte(again, 3, 28);
+        PutByte(again, 260, (last - 1) & 0xFF);
+        PutByte(again, 261, (last - 1) >> 8);
+        PutLe32(again, 268, emulator.Game().ThreadNo());
+        LoopbackClient back;
+        back.Connect(emulator.Port(), again);
+        ASSERT_TRUE(WaitUntil(
+            [&] { return emulator.Reconnections() == 1 || !emulator.Errors().isEmpty(); }, 5000));
+        EXPECT_EQ(emulator.Reconnections(), c.accepted ? 1 : 0);
+        EXPECT_EQ(emulator.Errors().isEmpty(), c.accepted)
+            << emulator.Errors().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST(EmulatorLoopback, ALoginOnANewConnectionSeatsThePlayerAfresh)
+{
+    TableEmulator::Options o;
+    o.delayMs = 0;
+    TableEmulator emulator(o);
+    QStringList lines;
+    emulator.SetLog([&](const QString &l) { lines << l; });
+    ASSERT_TRUE(emulator.Listen());
+    LoopbackClient client;
+    client.Connect(emulator.Port(), MakeBlock(18));
+    const auto pump =
+        QObject::connect(&client.socket, &QTcpSocket::readyRead, [&] { client.Pump(); });
+    // The seat's ready lets the table deal; then its leave in the hand.
+    ASSERT_TRUE(WaitUntil([&] { return client.seat.Count(1) == 1; }, 10000));
+    QObject::disconnect(pump);
+    client.socket.write(MakeBlock(16, {{6, client.seat.SeatBit()}, {15, 1}}));
+    ASSERT_TRUE(WaitUntil([&] { return emulator.Game().LeavesTaken() == 1; }, 10000));
+    client.socket.disconnectFromHost();
+    ASSERT_TRUE(WaitUntil([&] { return !emulator.LinkUp(); }, 10000));
+
+    // The lobby's next table: a login seats the player, and its ready lets the table deal.
+    LoopbackClient next;
+    next.Connect(emulator.Port(), MakeBlock(18));
+    QObject::connect(&next.socket, &QTcpSocket::readyRead, [&] { next.Pump(); });
+    ASSERT_TRUE(WaitUntil([&] { return next.seat.Count(1) == 1; }, 10000))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(next.seat.Count(20), 4);
+    EXPECT_EQ(emulator.Game().LeavesTaken(), 0);
+    EXPECT_TRUE(emulator.Errors().isEmpty())
+        << emulator.Errors().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(EmulatorLoopback, AReconnectBlockAtTheLobbysConnectResumesTheSeatedTable)
+{
+    TableEmulator::Options o;
+    o.game.seed = 5;
+    o.game.localSeat = 2;
+    o.delayMs = 0;
+    o.autoStart = true;
+    TableEmulator emulator(o);
+    QStringList lines;
+    emulator.SetLog([&](const QString &l) { lines << l; });
+    ASSERT_TRUE(emulator.Listen());
+    LoopbackClient client;
+    QByteArray login = MakeBlock(18);
+    client.Connect(emulator.Port(), login);
+    const auto pump =
+        QObject::connect(&client.socket, &QTcpSocket::readyRead, [&] { client.Pump(); });
+    ASSERT_TRUE(WaitUntil([&] { return client.seat.Count(1) == 1; }, 10000));
+    QObject::disconnect(pump);
+
+    // The lobby asks the seated client to connect again; it comes back with its reconnect
+    // block, so it resumes the seat it held rather than the seat a fresh table would give.
+    TableGame::Options other = o.game;
+    other.seed = 6;
+    other.localSeat = 0;
+    emulator.NewTableAtNextLogin(other, true);
+    QByteArray again = login;
+    PutByte(again, 3, 28);
+    PutByte(again, 260, client.seat.Tag() & 0xFF);
+    PutByte(again, 261, client.seat.Tag() >> 8);
+    PutLe32(again, 268, client.seat.ThreadNo());
+    client.socket.abort();
+    client.inbox.clear();
+    client.Connect(emulator.Port(), again);
+    ASSERT_TRUE(WaitUntil([&] { return client.socket.bytesAvailable() >= kBlockSize; }, 10000))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(InstructionOf(client.socket.read(kBlockSize)), 29);
+    EXPECT_EQ(emulator.Reconnections(), 1);
+    EXPECT_EQ(emulator.Game().LocalSeat(), 2);
+    EXPECT_TRUE(emulator.Errors().isEmpty())
+        << emulator.Errors().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(EmulatorLoopback, FaultSwitchesSendWhatTheyName)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace peers {
 
@@ -48,9 +49,10 @@ void TableEmulator::WireGame()
     game_.onHandEnd = [this](const HandSummary &s) { OnHandEnd(s); };
 }
 
-void TableEmulator::NewTableAtNextLogin(const TableGame::Options &game)
+void TableEmulator::NewTableAtNextLogin(const TableGame::Options &game, bool reconnectKeeps)
 {
     freshTable_ = true;
+    reconnectKeeps_ = reconnectKeeps;
     freshOptions_ = game;
 }
 
@@ -87,7 +89,7 @@ void TableEmulator::Accept()
         socket_ = next;
         socket_->setParent(this);
         inbox_.clear();
-        linkUp_ = false;
+        LinkDown();
         Log(QStringLiteral("connection %1").arg(connections_));
         if (onAccepted)
             onAccepted(connections_);
@@ -95,7 +97,7 @@ void TableEmulator::Accept()
         connect(socket_, &QTcpSocket::disconnected, this, [this, s = socket_] {
             if (s != socket_)
                 return;
-            linkUp_ = false;
+            LinkDown();
             Log(QStringLiteral("the link is down"));
         });
     }
@@ -132,23 +134,53 @@ void TableEmulator::HandleQueued()
         Handle(next.block);
 }
 
+void TableEmulator::FreshTable()
+{
+    if (freshTable_)
+        options_.game = freshOptions_;
+    else
+        options_.game.seed = options_.game.seed * 31 + 17;
+    freshTable_ = reconnectKeeps_ = false;
+    game_ = TableGame(options_.game);
+    WireGame();
+    held_.clear();
+    seated_ = readySeen_ = halted_ = dropped_ = false;
+    Log(QStringLiteral("a fresh table"));
+}
+
 void TableEmulator::Handle(const QByteArray &block)
 {
     const int instruction = InstructionOf(block);
-    // After a reconnection the client's login stays a reconnect block (28, with the old table's
-    // tag and thread): at a new table it is taken as the login.
-    const bool freshLogin = freshTable_ && (instruction == 18 || instruction == 28);
-    if (freshLogin) {
+    // A login seats the client afresh at a fresh table, whatever it left. A reconnect block in
+    // place of the login at the lobby's next table (the client kept its old table's identity)
+    // is answered with the reconnection reply and seated there all the same, as a table server
+    // does; the driver judges it.
+    if (freshTable_ && reconnectKeeps_ && instruction == 28)
         freshTable_ = false;
-        options_.game = freshOptions_;
-        game_ = TableGame(freshOptions_);
-        WireGame();
-        held_.clear();
-        seated_ = readySeen_ = halted_ = dropped_ = false;
-        Log(QStringLiteral("a fresh table"));
+    const bool freshLogin = (instruction == 18 && seated_) || (freshTable_ && instruction == 28);
+    if (freshLogin || (freshTable_ && instruction == 18))
+        FreshTable();
+    if (instruction == 18 && refuseLogin_ >= 0) {
+        Log(QStringLiteral("the login refused"));
+        linkUp_ = true;
+        Write(LoginReply(options_.turnSeconds, {}, refuseLogin_, game_.ReconnectTag()));
+        refuseLogin_ = -1;
+        if (onMoment)
+            onMoment(QStringLiteral("login-refused"));
+        return;
+    }
+    if (instruction == 28 && !freshLogin && refuseReconnection_) {
+        Log(QStringLiteral("the reconnection refused"));
+        refuseReconnection_ = false;
+        linkUp_ = true;
+        Write(ReconnectReply(0));
+        if (onMoment)
+            onMoment(QStringLiteral("reconnection-refused"));
+        return;
     }
     if (instruction == 18 || (instruction == 28 && freshLogin)) {
-        Log(QStringLiteral("login"));
+        Log(instruction == 18 ? QStringLiteral("login")
+                              : QStringLiteral("a reconnect block in place of the login"));
         linkUp_ = true;
         Write(instruction == 18 ? LoginReply(options_.turnSeconds, {}, 1, game_.ReconnectTag())
                                 : ReconnectReply(1));
@@ -164,7 +196,8 @@ void TableEmulator::Handle(const QByteArray &block)
         const int tag = ByteAt(block, 260) | ByteAt(block, 261) << 8;
         const std::uint32_t thread = Le32At(block, 268);
         const int expectedTag = options_.stepTags ? lastTag_ : game_.ReconnectTag();
-        if (tag != expectedTag || thread != game_.ThreadNo()) {
+        if ((options_.stepTags ? !TagTaken(tag) : tag != expectedTag) ||
+            thread != game_.ThreadNo()) {
             Write(ReconnectReply(0));
             Error(QStringLiteral("a reconnection with tag %1 and thread %2 (given %3 and %4)")
                       .arg(tag)
@@ -175,6 +208,9 @@ void TableEmulator::Handle(const QByteArray &block)
         }
         ++reconnections_;
         Log(QStringLiteral("reconnection %1").arg(reconnections_));
+        if (options_.stepTags && tag != lastTag_)
+            Log(QStringLiteral("(its tag %1: the client had not taken the blocks after it)")
+                    .arg(tag));
         linkUp_ = true;
         Write(ReconnectReply(1));
         Flush();
@@ -238,8 +274,31 @@ QByteArray TableEmulator::Stamped(QByteArray block)
     w.multiplier = game_.Current().multiplier;
     w.bombs = game_.Current().bombs;
     std::sort(w.bombs.begin(), w.bombs.end());
+    w.at = clock_.elapsed();
     written_[lastTag_] = std::move(w);
     return block;
+}
+
+void TableEmulator::LinkDown()
+{
+    if (linkUp_)
+        downAt_ = clock_.elapsed();
+    linkUp_ = false;
+}
+
+bool TableEmulator::TagTaken(int tag) const
+{
+    // A reconnect block carries the tag of the last block that the client dispatched. Blocks
+    // written shortly before the link went down may never have been: still on their way, or
+    // waiting in its receive ring while a handler waited, which a connection through a proxy
+    // empties. An older tag is a fault.
+    if (tag == lastTag_)
+        return true;
+    const auto it = written_.find(tag);
+    if (it == written_.end())
+        return false;
+    const auto next = std::next(it);
+    return next != written_.end() && next->second.at >= downAt_ - options_.untakenRoomMs;
 }
 
 const TableEmulator::Written *TableEmulator::WrittenWithTag(int tag) const
@@ -253,7 +312,7 @@ void TableEmulator::DropNow()
     if (!linkUp_)
         return;
     Log(QStringLiteral("dropping the link"));
-    linkUp_ = false;
+    LinkDown();
     Drop();
 }
 
@@ -309,6 +368,15 @@ void TableEmulator::Pace()
 
 void TableEmulator::OnMoment(const QString &name)
 {
+    if (onMoment)
+        onMoment(name);
+    if (name == QLatin1String("departure") && options_.newcomerMs > 0)
+        QTimer::singleShot(options_.newcomerMs, this, [this] {
+            for (int s = 0; s < kSeats; ++s)
+                game_.SeatNewcomer(s);
+            if (!pace_->isActive())
+                pace_->start(options_.delayMs);
+        });
     if (options_.malformed && name == QLatin1String("deal") && game_.Current().number == 1 &&
         game_.Current().deals == 1)
         game_.SendMalformed();
@@ -325,7 +393,7 @@ void TableEmulator::OnMoment(const QString &name)
     // Everything said from here on waits for the reconnection.
     Log(QStringLiteral("dropping the link at %1").arg(name));
     const bool wasUp = linkUp_;
-    linkUp_ = false;
+    LinkDown();
     if (wasUp)
         QTimer::singleShot(0, this, &TableEmulator::Drop);
 }

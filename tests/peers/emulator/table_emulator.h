@@ -48,8 +48,12 @@ public:
         int phraseNumber = 0;
         QString phraseText;
         // Every block to the client carries a tag of its own (a count), and a reconnection must
-        // carry the tag of the last block written before the link went down.
+        // carry the tag of the last block written before the link went down, or of one before
+        // blocks written so shortly before it that the client may not have taken them.
         bool stepTags = false;
+        int untakenRoomMs = 5000; // (the notice's wait alone holds the client 2 s)
+        // A newcomer takes a seat this long after its player left (0: the seat stays empty).
+        int newcomerMs = 4000;
     };
 
     explicit TableEmulator(const Options &options, QObject *parent = nullptr);
@@ -79,6 +83,8 @@ public:
     std::function<void(int connection, const QByteArray &block)> onReceived;
     // Every block as it is written to the client (with its tag).
     std::function<void(const QByteArray &block)> onWritten;
+    // The table's moments (TableGame::onMoment), also those of a fresh table.
+    std::function<void(const QString &name)> onMoment;
     // The link drops now (gracefully: what was written reaches the client); the client is to
     // reconnect, and what the table says meanwhile waits for it.
     void DropNow();
@@ -92,10 +98,19 @@ public:
     // Each block of the client is handled this many milliseconds after it arrived.
     void SetLateMs(int ms) { lateMs_ = ms; }
     bool LinkUp() const { return linkUp_; }
+    // The next login is refused with this result (0 or 3: verification failed, 2: the game
+    // failed to start), the next reconnection refused: the client ends.
+    void RefuseNextLogin(int result) { refuseLogin_ = result; }
+    void RefuseNextReconnection() { refuseReconnection_ = true; }
+    // Handles a block as if the client had sent it now (a check of the driver's checks).
+    void Inject(const QByteArray &block) { Handle(block); }
     int CurrentConnection() const { return connections_; }
-    // The next login opens a fresh table with these options (the lobby sent the client to a
-    // table again after it left); the table played so far ends there.
-    void NewTableAtNextLogin(const TableGame::Options &game);
+    // Every login (18) after the first opens a fresh table and seats the client afresh: with
+    // these options when given (the lobby sent the client to a table again after it left),
+    // else with the last ones and another seed. The table played so far ends there. With
+    // reconnectKeeps, a reconnect block instead resumes the table played so far (the lobby
+    // asked a seated client to connect again: a server reseats its identity where it sat).
+    void NewTableAtNextLogin(const TableGame::Options &game, bool reconnectKeeps = false);
     // What the table's account was when the block with a tag was written (stepTags): the
     // client's hand (sorted) and, for a result, the hand's multiplier and bombs (sorted).
     struct Written
@@ -104,6 +119,7 @@ public:
         std::vector<CardValue> hand;
         int multiplier = 1;
         std::vector<int> bombs;
+        qint64 at = 0; // when it was written, on the emulator's clock
     };
     const Written *WrittenWithTag(int tag) const;
     // The tag of the last block written to the client (stepTags).
@@ -164,9 +180,16 @@ private:
     int nextTag_ = 0;
     std::map<int, Written> written_;
     bool freshTable_ = false;
+    bool reconnectKeeps_ = false;
     TableGame::Options freshOptions_;
     void WireGame();
+    void FreshTable();
     int lastTag_ = -1;
+    qint64 downAt_ = 0; // when the link last went down
+    void LinkDown();
+    bool TagTaken(int tag) const;
+    int refuseLogin_ = -1;
+    bool refuseReconnection_ = false;
 };
 
 } // namespace peers

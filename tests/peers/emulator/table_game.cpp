@@ -98,7 +98,8 @@ QString HandSummary::Text(const std::array<SeatProfile, kSeats> &seats) const
         .arg(scoreText.join(QLatin1Char(',')));
 }
 
-TableGame::TableGame(const Options &options) : options_(options), random_(options.seed)
+TableGame::TableGame(const Options &options)
+    : options_(options), random_(options.seed), screenRandom_(options.seed ^ 0x5eedu)
 {
     static const char *const kNames[] = {"张三", "李四", "王五", "赵六"};
     static const char *const kAvatars[] = {"m3", "w5", "m10", "w2"};
@@ -138,6 +139,29 @@ void TableGame::Moment(const QString &name)
         onMoment(name);
 }
 
+QByteArray TableGame::PlayerBlock(int s) const
+{
+    const SeatProfile &p = seats_[static_cast<std::size_t>(s)];
+    QByteArray b = Block(20);
+    PutByte(b, kSeatByte, Bit(options_.localSeat));
+    PutField(b, 16, 47, ToGbkBytes(p.nickname));
+    PutField(b, 48, 63, p.avatar);
+    PutByte(b, 64, p.sex);
+    PutField(b, 72, 79, PairBytes(QStringLiteral("北京")));
+    PutLe64(b, 80, 1200 + 100 * static_cast<std::uint64_t>(s));
+    PutLe64(b, 88, 100);
+    PutLe64(b, 96, static_cast<std::uint64_t>(p.coins));
+    PutField(b, 112, 127, PairBytes(LevelTitle(LevelOf(p))));
+    PutLe32(b, 152, 10 + static_cast<std::uint32_t>(s));
+    PutLe32(b, 160, static_cast<std::uint32_t>(p.wins));
+    PutLe32(b, 164, static_cast<std::uint32_t>(p.losses));
+    PutField(b, 168, 183, p.account);
+    PutField(b, 184, 207, PairBytes(IsLocal(s) ? QStringLiteral("玩家") : QStringLiteral("电脑")));
+    PutField(b, 210, 217, "1");
+    PutByte(b, 226, Bit(s));
+    return b;
+}
+
 void TableGame::SeatPlayers(const QByteArray &account)
 {
     SeatProfile &local = seats_[static_cast<std::size_t>(options_.localSeat)];
@@ -147,30 +171,30 @@ void TableGame::SeatPlayers(const QByteArray &account)
     local.sex = 1;
     local.coins = 30000;
     ready_.fill(false);
-    for (int s = 0; s < kSeats; ++s) {
-        const SeatProfile &p = seats_[static_cast<std::size_t>(s)];
-        QByteArray b = Block(20);
-        PutByte(b, kSeatByte, Bit(options_.localSeat));
-        PutField(b, 16, 47, ToGbkBytes(p.nickname));
-        PutField(b, 48, 63, p.avatar);
-        PutByte(b, 64, p.sex);
-        PutField(b, 72, 79, PairBytes(QStringLiteral("北京")));
-        PutLe64(b, 80, 1200 + 100 * static_cast<std::uint64_t>(s));
-        PutLe64(b, 88, 100);
-        PutLe64(b, 96, static_cast<std::uint64_t>(p.coins));
-        PutField(b, 112, 127, PairBytes(LevelTitle(LevelOf(p))));
-        PutLe32(b, 152, 10 + static_cast<std::uint32_t>(s));
-        PutLe32(b, 160, static_cast<std::uint32_t>(p.wins));
-        PutLe32(b, 164, static_cast<std::uint32_t>(p.losses));
-        PutField(b, 168, 183, p.account);
-        PutField(b, 184, 207,
-                 PairBytes(IsLocal(s) ? QStringLiteral("玩家") : QStringLiteral("电脑")));
-        PutField(b, 210, 217, "1");
-        PutByte(b, 226, Bit(s));
-        Send(b);
-    }
+    present_.fill(true);
+    for (int s = 0; s < kSeats; ++s)
+        Send(PlayerBlock(s));
     phase_ = Phase::WaitingReady;
     Moment(QStringLiteral("seated"));
+}
+
+void TableGame::SeatNewcomer(int seat)
+{
+    if (IsLocal(seat) || Present(seat) || phase_ == Phase::Over || phase_ == Phase::Left)
+        return;
+    static const char *const kNames[] = {"孙七", "周八", "吴九", "郑十"};
+    SeatProfile &p = seats_[static_cast<std::size_t>(seat)];
+    const int n = newcomers_++;
+    p = SeatProfile{};
+    p.account = QByteArray("new") + QByteArray::number(n + 1);
+    p.nickname = QString::fromUtf8(kNames[n % 4]);
+    p.avatar = n % 2 ? "w3" : "m4";
+    p.sex = n % 2 ? 0 : 1;
+    p.coins = 40000;
+    present_[static_cast<std::size_t>(seat)] = true;
+    ready_[static_cast<std::size_t>(seat)] = false;
+    Send(PlayerBlock(seat));
+    Log(QStringLiteral("a newcomer takes seat %1").arg(seat));
 }
 
 void TableGame::SendReady(int seat)
@@ -187,9 +211,10 @@ bool TableGame::ComputerToAct() const
     switch (phase_) {
     case Phase::WaitingReady:
         for (int s = 0; s < kSeats; ++s)
-            if (!IsLocal(s) && !ready_[static_cast<std::size_t>(s)])
+            if (!IsLocal(s) && Present(s) && !ready_[static_cast<std::size_t>(s)])
                 return true;
-        return dealing_ && std::all_of(ready_.begin(), ready_.end(), [](bool r) { return r; });
+        return dealing_ && std::all_of(ready_.begin(), ready_.end(), [](bool r) { return r; }) &&
+               std::all_of(present_.begin(), present_.end(), [](bool p) { return p; });
     case Phase::Claiming:
     case Phase::Playing:
         return turn_ >= 0 && !IsLocal(turn_);
@@ -205,7 +230,7 @@ void TableGame::ActForComputer()
     switch (phase_) {
     case Phase::WaitingReady:
         for (int s = 0; s < kSeats; ++s)
-            if (!IsLocal(s) && !ready_[static_cast<std::size_t>(s)]) {
+            if (!IsLocal(s) && Present(s) && !ready_[static_cast<std::size_t>(s)]) {
                 SendReady(s);
                 return;
             }
@@ -248,7 +273,8 @@ Situation TableGame::SituationOf(int seat) const
 
 void TableGame::MaybeStartHand()
 {
-    if (!dealing_ || !std::all_of(ready_.begin(), ready_.end(), [](bool r) { return r; }))
+    if (!dealing_ || !std::all_of(ready_.begin(), ready_.end(), [](bool r) { return r; }) ||
+        !std::all_of(present_.begin(), present_.end(), [](bool p) { return p; }))
         return;
     summary_ = HandSummary{};
     summary_.number = handsFinished_ + 1;
@@ -434,11 +460,16 @@ void TableGame::EndHand()
     }
     QByteArray screen = Block(16);
     PutByte(screen, 15, 0);
+    if (options_.seatChanges) {
+        PutByte(screen, 11, screenRandom_() % 3 == 0 ? 1 : 0);
+        PutByte(screen, 13, screenRandom_() % 4 == 0 ? 1 : 0);
+    }
     Send(screen);
     ++handsFinished_;
     phase_ = Phase::WaitingReady;
     turn_ = -1;
     ready_.fill(false);
+    readyDue_ = false;
     if (onHandEnd)
         onHandEnd(summary_);
 }
@@ -456,7 +487,8 @@ bool TableGame::Receive(const QByteArray &block, QString *error)
     // A client that leaves before the players' information has told it its seat names none;
     // the leave is the link's, whoever sits there.
     if (instruction == 16 && ByteAt(block, kSeatByte) == 0) {
-        Log(QStringLiteral("the client leaves the table before it knows its seat"));
+        Log(QStringLiteral("before it knows its seat:"));
+        TakeLeave();
         return true;
     }
     if (ByteAt(block, kSeatByte) != Bit(options_.localSeat) && instruction != 24)
@@ -469,13 +501,18 @@ bool TableGame::Receive(const QByteArray &block, QString *error)
         Send(block); // the sender sees its own line from the echo
         return true;
     case 16:
-        if (phase_ == Phase::WaitingReady) {
-            if (!LocalReady())
-                SendReady(options_.localSeat);
+        // The same bytes mean ready and leaving: a ready while the table waits for the
+        // client's (or owes it the ready it counted without its block), a leave at any other
+        // time, after which the client's link ends.
+        if (phase_ == Phase::WaitingReady && !LocalReady()) {
+            SendReady(options_.localSeat);
             return true;
         }
-        // The same bytes mean leaving the table; the link ends next.
-        Log(QStringLiteral("the client leaves the table"));
+        if (readyDue_) {
+            readyDue_ = false;
+            return true;
+        }
+        TakeLeave();
         return true;
     case 2: {
         if (phase_ != Phase::Claiming || !IsLocal(turn_))
@@ -511,6 +548,15 @@ bool TableGame::Receive(const QByteArray &block, QString *error)
     }
 }
 
+void TableGame::TakeLeave()
+{
+    ++leaves_;
+    Log(QStringLiteral("the client leaves the table"));
+    phase_ = Phase::Left;
+    turn_ = -1;
+    Moment(QStringLiteral("leave"));
+}
+
 void TableGame::SendDeparture(int seat)
 {
     QByteArray b = Block(21);
@@ -518,7 +564,17 @@ void TableGame::SendDeparture(int seat)
     PutField(b, 16, 31, seats_[static_cast<std::size_t>(seat)].account);
     Send(b);
     Log(QStringLiteral("seat %1 left the table").arg(seat));
-    phase_ = Phase::Over;
+    present_[static_cast<std::size_t>(seat)] = false;
+    ready_[static_cast<std::size_t>(seat)] = false;
+    // The hand under way ends with it; the client resets its table and counts down to its
+    // ready again. Between games the others stay ready.
+    if (phase_ == Phase::Claiming || phase_ == Phase::Playing) {
+        ready_.fill(false);
+        readyDue_ = false;
+        turn_ = -1;
+        phase_ = Phase::WaitingReady;
+    }
+    Moment(QStringLiteral("departure"));
 }
 
 void TableGame::SendShortage(int seat)
@@ -528,7 +584,41 @@ void TableGame::SendShortage(int seat)
     PutByte(b, 15, 3);
     Send(b);
     Log(QStringLiteral("seat %1 is short of coins").arg(seat));
+    if (IsLocal(seat))
+        phase_ = Phase::Over;
+    else
+        seats_[static_cast<std::size_t>(seat)].coins += 50000;
+}
+
+void TableGame::SendPlayersLeft(int gone)
+{
+    QByteArray b = Block(16);
+    PutByte(b, kSeatByte, 15 & ~gone);
+    PutByte(b, 15, 1);
+    Send(b);
+    Log(QStringLiteral("players left: seats of mask %1").arg(gone));
     phase_ = Phase::Over;
+    turn_ = -1;
+}
+
+void TableGame::SendLocalLeft()
+{
+    QByteArray b = Block(21);
+    PutField(b, 16, 31, seats_[static_cast<std::size_t>(options_.localSeat)].account);
+    Send(b);
+    Log(QStringLiteral("the client's own player left"));
+    phase_ = Phase::Over;
+    turn_ = -1;
+}
+
+void TableGame::SendChatLine(int seat, const QString &text)
+{
+    QByteArray b = Block(19);
+    PutByte(b, kSeatByte, Bit(seat));
+    const QString line =
+        seats_[static_cast<std::size_t>(seat)].nickname + QStringLiteral("说道： ") + text;
+    PutField(b, 16, 215, ToGbkBytes(line));
+    Send(b);
 }
 
 void TableGame::SendNotice(const QString &text)

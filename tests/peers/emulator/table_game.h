@@ -52,7 +52,9 @@ struct HandSummary
 class TableGame
 {
 public:
-    enum class Phase { Seating, WaitingReady, Claiming, Playing, Over };
+    // Over: the table ended for the client (its own shortage of coins); Left: the client sent
+    // its leave block. Nothing more happens at either until a new login seats it afresh.
+    enum class Phase { Seating, WaitingReady, Claiming, Playing, Over, Left };
 
     struct Options
     {
@@ -60,6 +62,9 @@ public:
         int localSeat = 0; // seat index 0..3 of the client
         int stake = 100;
         std::uint16_t reconnectTag = 0x5a3c;
+        // The new-game screen after a result announces a seat change (byte 11) or shows its
+        // display at once (byte 13), each now and then.
+        bool seatChanges = false;
     };
 
     explicit TableGame(const Options &options);
@@ -68,7 +73,9 @@ public:
     std::function<void(const QString &)> log;
     std::function<void(const HandSummary &)> onHandEnd;
     // Named moments for the owner's fault switches, each just before the table says it:
-    // "seated", "deal", "claim", "play:<n>" (the n-th play or pass of the hand), "result".
+    // "seated", "deal", "claim", "play:<n>" (the n-th play or pass of the hand), "result";
+    // and, just after the table did it, "departure" (a seat left) and "leave" (the table took
+    // a block 16 of the client as its leave).
     std::function<void(const QString &)> onMoment;
 
     // After an accepted login: the four player blocks and the computer seats' ready reports.
@@ -82,9 +89,25 @@ public:
     void ActForComputer();
 
     // Fault switches: the departure of a computer seat (21), a coin shortage of a seat (16),
-    // a notice (22), malformed blocks the client must ignore.
+    // a notice (22), malformed blocks the client must ignore. A departure ends a hand under
+    // way, and the table waits for a newcomer (SeatNewcomer) before it deals again. A table
+    // sends a shortage between games: another seat's leaves the table running (that seat tops
+    // its coins up), the client's own ends the table for it.
     void SendDeparture(int seat);
     void SendShortage(int seat);
+    // Instruction 16's report that players left (byte 15 = 1): the seats of gone are missing
+    // from the mask. It ends the table for the client; with the client's own seat the highest
+    // missing, the client ends.
+    void SendPlayersLeft(int gone);
+    // The report that the client's own player left (21 naming its account): the client ends.
+    void SendLocalLeft();
+    // A typed line of a seat to the table (19).
+    void SendChatLine(int seat, const QString &text);
+    // A computer player takes a seat left empty by a departure (20, then its ready in turn).
+    void SeatNewcomer(int seat);
+    bool Present(int seat) const { return present_[static_cast<std::size_t>(seat)]; }
+    // Blocks 16 of the client taken as its leave at this table.
+    int LeavesTaken() const { return leaves_; }
     void SendNotice(const QString &text);
     // A seat says stock phrase number of list (1 or 2), the phrase as its own client reads it.
     void SendStockPhrase(int seat, int list, int number, const QString &phrase);
@@ -105,13 +128,20 @@ public:
     const HandSummary &Current() const { return summary_; }
     bool LocalReady() const { return ready_[static_cast<std::size_t>(options_.localSeat)]; }
     // The client's seat counts as ready without its ready block (the first hand of a run that
-    // does not wait for the start button).
-    void ReadyLocalSeat() { SendReady(options_.localSeat); }
+    // does not wait for the start button); a ready the client sends later in that hand is that
+    // ready, not a leave.
+    void ReadyLocalSeat()
+    {
+        SendReady(options_.localSeat);
+        readyDue_ = true;
+    }
     // Holds the next deal back (the owner's --hands limit).
     void SetDealing(bool on) { dealing_ = on; }
 
 private:
     QByteArray Block(int instruction) const;
+    QByteArray PlayerBlock(int seat) const;
+    void TakeLeave();
     void Send(QByteArray block);
     void Log(const QString &line) const;
     void Moment(const QString &name);
@@ -134,6 +164,11 @@ private:
     Phase phase_ = Phase::Seating;
     bool dealing_ = true;
     std::array<bool, kSeats> ready_{};
+    std::array<bool, kSeats> present_{};
+    bool readyDue_ = false; // the client's seat was made ready without its block
+    std::mt19937 screenRandom_;
+    int leaves_ = 0;
+    int newcomers_ = 0;
     std::array<std::vector<CardValue>, kSeats> hands_;
     Deal deal_;
     int handsFinished_ = 0;
