@@ -4,6 +4,7 @@
 #include "connection_test_support.h"
 
 #include "blocks.h"
+#include "game/connection/handler_guard.h"
 #include "game/connection/leave_table.h"
 #include "game/connection/proxy_handshake.h"
 #include "game/connection/reconnection.h"
@@ -17,6 +18,7 @@
 #include "platform/message_box.h"
 #include "platform/socket.h"
 #include "platform/socket_port.h"
+#include "platform/waits.h"
 #include "platform/window_link.h"
 #include "protocol/instruction_block.h"
 #include "protocol/login_block.h"
@@ -242,6 +244,36 @@ TEST_F(Reconnection, ALinkThatComesBackIsTakenUpAndTheWorkerUnloadsAtItsNextTick
     worker->TimerCount_Timer();
     EXPECT_FALSE(Form().frmReconnect.IsLoaded());
     EXPECT_EQ(g_nReconnectTries, 3);
+}
+
+// A tick of the worker that comes while a handler waits runs after it, behind the lobby's leave
+// that came first: the leave ends the reconnection, and the tick then starts no attempt.
+TEST_F(Reconnection, ATickHeldBehindAWayOutStartsNoAttempt)
+{
+    ASSERT_TRUE(server_.SetRefusing(true));
+    Form().Winsock1->SetRemoteHost(QStringLiteral("127.0.0.1"));
+    Form().Winsock1->SetRemotePort(server_.Port());
+    g_bLoggedIn = true;
+    ReconnectForm *worker = Form().frmReconnect.Load();
+    worker->TimerReconnect->stop();
+    worker->TimerCount->setInterval(50);
+    worker->TimerCount->start();
+    ASSERT_TRUE(peers::WaitUntil([] { return g_nReconnectTries >= 1; }, 3000));
+    {
+        const HandlerScope handler; // a handler that waits, as the deal's flights do
+        TableWndProc(kLobbyLeaveRequest, 0, 0);
+        const int tries = g_nReconnectTries;
+        WaitMsWithMessages(300); // the worker's timer fires meanwhile; its tick is held
+        ASSERT_EQ(g_nReconnectTries, tries) << "the tick ran inside the handler";
+        ASSERT_TRUE(server_.SetRefusing(false));
+    }
+    const int tries = g_nReconnectTries;
+    const int accepted = server_.ConnectionsAccepted();
+    peers::RunEventsFor(1000);
+    EXPECT_FALSE(Form().frmReconnect.IsLoaded());
+    EXPECT_EQ(g_nReconnectTries, tries) << "an attempt was counted after the way out";
+    EXPECT_EQ(server_.ConnectionsAccepted(), accepted) << "an attempt reached the server";
+    EXPECT_TRUE(server_.ReceivedWith(InstrReconnect).empty());
 }
 
 // A table reconnected once, left, and the lobby's next table: its login is start-up's block,

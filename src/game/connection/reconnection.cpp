@@ -127,11 +127,14 @@ void CountTick(ReconnectForm &worker)
 void ReconnectForm::TimerCount_Timer()
 {
     // An attempt closes the socket and a give-up clears the table: while a handler waits, the
-    // tick runs after it.
+    // tick runs after it. A way out or a give-up held in front of it ends the reconnection; an
+    // unloaded worker lives on until the event loop deletes it, so the tick counts only while
+    // its worker is still the loaded one and its timer still runs.
     RunOutsideHandlers(
         QStringLiteral("reconnection tick"),
         [worker = QPointer<ReconnectForm>(this)] {
-            if (worker)
+            if (worker && g_MainForm && g_MainForm->frmReconnect.IfLoaded() == worker &&
+                worker->TimerCount->isActive())
                 CountTick(*worker);
         },
         true);
