@@ -319,6 +319,61 @@ TEST(EmulatorGame, AnotherSeatsShortageLeavesTheTableRunningTheClientsEndsIt)
     }
 }
 
+// A spectated table plays itself, the watched seat included: the watcher's claims and plays
+// change nothing at the table, only the hand its own client shows; its 16 is nothing between
+// games and its leave in a hand.
+TEST(EmulatorGame, ASpectatedTablePlaysItselfWhateverItsWatcherSends)
+{
+    TableGame::Options o{21, 1, 100, 0x1234};
+    o.spectated = true;
+    TableGame game(o);
+    std::vector<QByteArray> sent;
+    std::vector<QString> moments;
+    game.sendToClient = [&](const QByteArray &b) { sent.push_back(b); };
+    game.onMoment = [&](const QString &m) { moments.push_back(m); };
+    game.SeatPlayers("watcher");
+    EXPECT_EQ(game.Seats()[1].account, QByteArray("bot2")) << "the watched seat keeps its player";
+    const QByteArray sixteen = MakeBlock(16, {{6, 2}, {15, 1}});
+    QString why;
+    ASSERT_TRUE(game.Receive(sixteen, &why));
+    EXPECT_EQ(game.LeavesTaken(), 0);
+    EXPECT_EQ(std::count(moments.begin(), moments.end(), QStringLiteral("watcher-16")), 1);
+
+    bool played = false;
+    for (int guard = 0; guard < 10000 && game.HandsFinished() < 2; ++guard) {
+        if (!played && game.CurrentPhase() == TableGame::Phase::Playing && game.Turn() == 1) {
+            // The watcher plays its first card on the watched seat's turn, and passes.
+            const std::vector<CardValue> before = game.Hand(1);
+            const CardValue first = game.ClientHand().front();
+            ASSERT_TRUE(game.Receive(MakeBlock(7, {{6, 2},
+                                                   {15, 2},
+                                                   {17, 1},
+                                                   {18, PlaySingle},
+                                                   {20, static_cast<int>(CardId(first))}}),
+                                     &why))
+                << why.toStdString();
+            ASSERT_TRUE(game.Receive(MakeBlock(7, {{6, 2}, {15, 1}}), &why));
+            ASSERT_TRUE(game.Receive(MakeBlock(2, {{6, 2}, {11, 2}}), &why));
+            EXPECT_EQ(game.Hand(1), before);
+            EXPECT_EQ(std::count(game.ClientHand().begin(), game.ClientHand().end(), first), 0);
+            EXPECT_EQ(game.Turn(), 1) << "the table waits for its own player";
+            played = true;
+        }
+        ASSERT_TRUE(game.ComputerToAct()) << "the table stalls";
+        game.ActForComputer();
+    }
+    EXPECT_TRUE(played);
+    EXPECT_EQ(game.HandsFinished(), 2);
+    EXPECT_EQ(game.LeavesTaken(), 0);
+
+    // In a hand the 16 is the watcher's leave.
+    for (int guard = 0; guard < 100 && game.CurrentPhase() != TableGame::Phase::Claiming; ++guard)
+        game.ActForComputer();
+    ASSERT_TRUE(game.Receive(sixteen, &why));
+    EXPECT_EQ(game.LeavesTaken(), 1);
+    EXPECT_EQ(game.CurrentPhase(), TableGame::Phase::Left);
+}
+
 // The emulator program's object over loopback, the scripted seat on a real socket.
 struct LoopbackClient
 {

@@ -144,6 +144,7 @@ void TableEmulator::FreshTable()
     game_ = TableGame(options_.game);
     WireGame();
     held_.clear();
+    dealWrittenAt_ = -1;
     seated_ = readySeen_ = halted_ = dropped_ = false;
     Log(QStringLiteral("a fresh table"));
 }
@@ -188,7 +189,7 @@ void TableEmulator::Handle(const QByteArray &block)
             seated_ = true;
             UpdateDealing();
             game_.SeatPlayers(Account(block));
-            if (options_.autoStart)
+            if (options_.autoStart && !game_.Spectated())
                 game_.ReadyLocalSeat();
         }
         Flush();
@@ -223,6 +224,15 @@ void TableEmulator::Handle(const QByteArray &block)
         if (instruction == 16)
             readySeen_ = true;
         UpdateDealing();
+        if (game_.Spectated() && instruction == 16 && ByteAt(block, 6) != 0 &&
+            (game_.CurrentPhase() == TableGame::Phase::Claiming ||
+             game_.CurrentPhase() == TableGame::Phase::Playing) &&
+            (dealWrittenAt_ < 0 ||
+             clock_.elapsed() - dealWrittenAt_ < options_.watcherReadyRoomMs)) {
+            Log(QStringLiteral("the watcher's 16 before it took the deal"));
+            OnMoment(QStringLiteral("watcher-16"));
+            return;
+        }
         QString why;
         if (!game_.Receive(block, &why)) {
             Error(why);
@@ -239,10 +249,15 @@ void TableEmulator::Handle(const QByteArray &block)
 
 void TableEmulator::Write(const QByteArray &block)
 {
+    const bool deal = InstructionOf(block) == 1;
     if (!linkUp_ || silent_ || !socket_ || socket_->state() != QAbstractSocket::ConnectedState) {
         held_.push_back(block);
+        if (deal)
+            dealWrittenAt_ = -1;
         return;
     }
+    if (deal)
+        dealWrittenAt_ = clock_.elapsed();
     const QByteArray stamped = Stamped(block);
     socket_->write(stamped);
     if (onWritten)
@@ -269,7 +284,7 @@ QByteArray TableEmulator::Stamped(QByteArray block)
     block[261] = static_cast<char>(lastTag_ >> 8);
     Written w;
     w.instruction = InstructionOf(block);
-    w.hand = game_.Hand(game_.LocalSeat());
+    w.hand = game_.ClientHand();
     std::sort(w.hand.begin(), w.hand.end());
     w.multiplier = game_.Current().multiplier;
     w.bombs = game_.Current().bombs;
@@ -400,7 +415,8 @@ void TableEmulator::OnMoment(const QString &name)
 
 void TableEmulator::UpdateDealing()
 {
-    game_.SetDealing(!halted_ && (options_.autoStart || readySeen_) &&
+    // A spectated table plays on whatever its watcher does.
+    game_.SetDealing(!halted_ && (options_.autoStart || readySeen_ || game_.Spectated()) &&
                      (!options_.hands || game_.HandsFinished() < options_.hands));
 }
 

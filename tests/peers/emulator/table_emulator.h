@@ -54,6 +54,9 @@ public:
         int untakenRoomMs = 5000; // (the notice's wait alone holds the client 2 s)
         // A newcomer takes a seat this long after its player left (0: the seat stays empty).
         int newcomerMs = 4000;
+        // At a spectated table (game.spectated) a 16 of the watcher this soon after the deal
+        // went out may be a ready pressed before the client took the deal.
+        int watcherReadyRoomMs = 3000;
     };
 
     explicit TableEmulator(const Options &options, QObject *parent = nullptr);
@@ -185,7 +188,8 @@ private:
     void WireGame();
     void FreshTable();
     int lastTag_ = -1;
-    qint64 downAt_ = 0; // when the link last went down
+    qint64 downAt_ = 0;         // when the link last went down
+    qint64 dealWrittenAt_ = -1; // the hand's deal written to the client; -1 while it waits
     void LinkDown();
     bool TagTaken(int tag) const;
     int refuseLogin_ = -1;
