@@ -60,7 +60,8 @@ void CrossingsRun::OnLobbyTrace(const TraceLine &line)
         // one way out at most (a close request during a game makes none).
         while (!lobbyRequests_.empty() && now - lobbyRequests_.front() > kLobbyRequestRoomMs)
             lobbyRequests_.pop_front();
-        const bool lobbys = !lobbyRequests_.empty();
+        // The silence watchdog's way out is its own, whatever the lobby asked before.
+        const bool lobbys = !lobbyRequests_.empty() && watchdogLineAt_ == kNever;
         if (lobbys)
             lobbyRequests_.pop_front();
         if (!lobbys && restoreDueAt_ < 0) {
