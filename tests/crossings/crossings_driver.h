@@ -212,6 +212,7 @@ private:
     // player's seed takes the steps it took before they came.
     std::mt19937 extra_;
     bool spectator_ = false; // the client watches a seat the table plays itself
+    int endAfterHands_ = 0;  // the watch ends after this many hands (0: not on purpose)
     int watchdogPasses_ = 0; // the silence watchdog's bound, shortened (0: the design's)
     qint64 WatchdogMs() const { return qint64(watchdogPasses_) * 100; }
     QString lobbyCaption_ = kLobbyCaption;

@@ -248,7 +248,9 @@ int main(int argc, char **argv)
             kindsOfSeed << QStringLiteral("watchdog");
         QString about = o.longOutages ? QStringLiteral(" (long)") : QString();
         if (r.spectator)
-            about += QStringLiteral(" (spectator)");
+            about += r.clientEnd.isEmpty()
+                         ? QStringLiteral(" (spectator)")
+                         : QStringLiteral(" (spectator, ended: %1)").arg(r.clientEnd);
         if (r.watchdogPasses > 0)
             about += QStringLiteral(" (watchdog %1 passes, %2 of its ways out)")
                          .arg(r.watchdogPasses)

@@ -51,6 +51,8 @@ CrossingsRun::CrossingsRun(const RunOptions &options)
     if (watchdog)
         watchdogPasses_ = ExtraBetween(40, 120);
     if (spectator_) {
+        const int hands = ExtraBetween(0, 4);
+        endAfterHands_ = hands < 4 ? hands + 1 : 0;
         lobbyCaption_ = kBuiltInLobbyCaption;
         tableCaption_ = kDesignTableCaption;
     }
@@ -310,7 +312,12 @@ RunResult CrossingsRun::Go()
     if (awayStyle_)
         Step(QStringLiteral("the player goes away (F1) once the hand is played"));
     if (spectator_)
-        Step(QStringLiteral("a spectator's line: the client watches seat %1").arg(watchedSeat_));
+        Step(QStringLiteral("a spectator's line: the client watches seat %1%2")
+                 .arg(watchedSeat_)
+                 .arg(endAfterHands_ ? QStringLiteral(", the table ends after %1 hands at the "
+                                                      "earliest")
+                                           .arg(endAfterHands_)
+                                     : QString()));
     if (watchdogPasses_ > 0)
         Step(QStringLiteral("the silence watchdog's bound: %1 passes (about %2 ms)")
                  .arg(watchdogPasses_)

@@ -56,6 +56,7 @@ struct RunResult
     bool spectator = false; // the seed's kinds, as drawn or given
     int watchdogPasses = 0; // the shortened bound of the silence watchdog, 0 when not
     int watchdogOuts = 0;   // ways out the silence watchdog made
+    QString clientEnd;      // the designed end the client took before the run ended it
 };
 
 // Runs one seed to its end, or until StopRuns() was called (from a signal handler too): then

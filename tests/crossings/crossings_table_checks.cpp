@@ -434,6 +434,7 @@ void CrossingsRun::CheckClient()
                   .arg(QString::fromLocal8Bit(lobby_->ClientOutput()).trimmed().right(300)));
     else
         Step(QStringLiteral("the client ended (%1, exit %2)").arg(designedEnd_).arg(p->exitCode()));
+    result_.clientEnd = designedEnd_;
     // What the table said ends the client the way the table's rules say.
     if (expectEndBy_ >= 0 && exited && !designedEnd_.isEmpty() && designedEnd_ != expectEndReason_)
         Fault(QStringLiteral("%1, and the client ended with \"%2\", not \"%3\"")

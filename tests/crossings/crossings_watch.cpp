@@ -43,7 +43,12 @@ QByteArray TypedText(const QByteArray &block)
 void CrossingsRun::SpectatorStep()
 {
     // A spectator watches; now and then it chats, looks at the boards, opens the exit
-    // confirmation or goes away.
+    // confirmation or goes away. Most watches end in one of the table's endings once a few
+    // hands have been played.
+    if (endAfterHands_ > 0 && table_->Game().HandsFinished() >= endAfterHands_ && Extra(20)) {
+        SpectatorEnding();
+        return;
+    }
     const int what = ExtraBetween(0, 99);
     if (what < 25)
         SpectatorChatStep();
