@@ -132,8 +132,11 @@ TEST_F(WholeHandTest, AnotherSeatIsTheVexarBombsRaiseTheMultiplierThenCoinsAndAD
     EXPECT_EQ(Matching(QStringLiteral("^multiple\t")),
               QStringList({TraceLine({QStringLiteral("multiple"), QStringLiteral("2")}),
                            TraceLine({QStringLiteral("multiple"), QStringLiteral("8")})}));
-    EXPECT_EQ(Matching(QStringLiteral("^sound\teffect\t.*zhadan\\.wav\t")).size(), 2u)
-        << "each bomb has its voice";
+    // The voice is traced just after the multiplier: a reader may find the one line without the
+    // other yet.
+    const QString bombVoice = QStringLiteral("^sound\teffect\t.*zhadan\\.wav\t");
+    peers::WaitUntil([&] { return Matching(bombVoice).size() >= 2; }, 5000);
+    EXPECT_EQ(Matching(bombVoice).size(), 2u) << "each bomb has its voice";
 
     // alice cannot beat four queens: her countdown passes for her, once.
     ASSERT_GAME_BLOCKS(1, 25000);

@@ -239,10 +239,19 @@ bool X11Session::MoveTo(QPoint at) const
 
 bool X11Session::Click(QPoint at, int button) const
 {
+    // Above Qt's default double-click interval of 400 ms, with room.
+    constexpr qint64 kDoubleClickRoomMs = 600;
+    if (lastClick_.isValid() && button == lastButton_ &&
+        (at - lastClickAt_).manhattanLength() < 10 && lastClick_.elapsed() < kDoubleClickRoomMs)
+        peers::RunEventsFor(int(kDoubleClickRoomMs - lastClick_.elapsed()));
     if (!MoveTo(at))
         return false;
     peers::RunEventsFor(100);
-    return RunList({QStringLiteral("click"), QString::number(button)}).has_value();
+    const bool clicked = RunList({QStringLiteral("click"), QString::number(button)}).has_value();
+    lastClick_.start();
+    lastClickAt_ = at;
+    lastButton_ = button;
+    return clicked;
 }
 
 bool X11Session::Key(const char *key) const

@@ -2,6 +2,7 @@
 // A private X server (Xvfb with a window manager) for the tests that drive the real program
 // with real mouse clicks and key presses (xdotool), the tools that act on it, and the places of
 // the table's controls on the 1024x768 design.
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QProcessEnvironment>
 #include <QString>
@@ -79,6 +80,8 @@ public:
     // Moves the pointer there, and clicks (a move to where the pointer already is never ends
     // under --sync, so the move and the click are separate).
     bool MoveTo(QPoint at) const;
+    // A click on the place of the last click comes after the double-click time at the earliest:
+    // a player's second click there is a click of its own, not the second half of a double click.
     bool Click(QPoint at, int button = 1) const;
     bool Key(const char *key) const;
 
@@ -95,6 +98,9 @@ private:
     QStringList failures_;
     std::unique_ptr<QProcess> server_;
     std::unique_ptr<QProcess> wm_;
+    mutable QElapsedTimer lastClick_;
+    mutable QPoint lastClickAt_;
+    mutable int lastButton_ = 0;
 };
 
 } // namespace app_test

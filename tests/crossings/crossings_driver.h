@@ -243,6 +243,7 @@ private:
     int lastConnection_ = 0;    // the table's connection whose first block was seen
     std::set<int> loggedIn_;    // connections that began with a login or a reconnection
     bool seated_ = false;       // logged in at the current table (no way out, no 0x16 since)
+    int keptSeat_ = -1;         // the seat the client holds until a way out (-1: none)
     bool reconnecting_ = false; // the link went down under a seated client
     qint64 reconnectingSince_ = 0;
     int boxesInReconnection_ = 0;

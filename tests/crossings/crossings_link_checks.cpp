@@ -82,6 +82,11 @@ void CrossingsRun::OnAccepted(int connection)
 void CrossingsRun::OnWritten(const QByteArray &block)
 {
     lastWrittenAt_ = clock_.elapsed();
+    // The client takes its seat from the first player block and keeps it until it leaves.
+    if (keptSeat_ < 0 && peers::InstructionOf(block) == 20) {
+        const int bit = peers::ByteAt(block, 6) & 15;
+        keptSeat_ = bit & 8 ? 3 : bit & 4 ? 2 : bit & 2 ? 1 : 0;
+    }
     const int tag = peers::ByteAt(block, 260) | peers::ByteAt(block, 261) << 8;
     const auto *w = table_->WrittenWithTag(tag);
     if (!w)

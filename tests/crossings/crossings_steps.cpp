@@ -59,11 +59,14 @@ void CrossingsRun::Post(std::uint32_t message)
         watchdogOutAt_ = kNever;
         // The next table: a fresh one at the next login. After a way out anything may reach
         // the server from now on; during one, once that way out is over. A connect refused
-        // before leaves the client at no table: the lobby asks again.
-        table_->NewTableAtNextLogin(TableOptions());
+        // before leaves the client at no table: the lobby asks again, unless no way out came
+        // since the client was seated (the refused connect was a 0x16 on a seated table's):
+        // then it still holds its seat, as a 0x16 on a seated table finds it.
+        const bool holdsSeat = keptSeat_ >= 0 && !out_ && connectRefused_;
+        table_->NewTableAtNextLogin(TableOptions(holdsSeat ? keptSeat_ : -1), holdsSeat);
         departed_ = false;
         seated_ = false;
-        afterWayOut_ = true;
+        afterWayOut_ = !holdsSeat;
         deadSince_ = -1;
         if (out_ || connectRefused_)
             out_ = false;

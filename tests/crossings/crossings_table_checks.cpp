@@ -193,6 +193,7 @@ void CrossingsRun::OnTrace(const TraceLine &line)
         connectPending_ = false;
         reconnecting_ = false;
         seated_ = false;
+        keptSeat_ = -1;
         outConnections_ = table_ ? table_->CurrentConnection() : 0;
         outSince_ = clock_.elapsed();
         Step(QStringLiteral("(trace: a way out clears the table)"));

@@ -241,7 +241,11 @@ INSTANTIATE_TEST_SUITE_P(
                    g_bLoggedIn = false;
                    ReconnectForm *worker = t.Form().frmReconnect.Load();
                    g_nReconnectTries = kReconnectMaxTries;
-                   worker->TimerCount_Timer();
+                   // The worker's own timer, cut short, makes the give-up's tick.
+                   worker->TimerReconnect->stop();
+                   worker->TimerCount->setInterval(10);
+                   worker->TimerCount->start();
+                   peers::WaitUntil([&t] { return t.Form().frmOtherExit.IsLoaded(); }, 3000);
                },
                Answer::NoticeOk},
         WayOut{"Departure", [](LinkedTable &t) { t.Dispatch(TableStateBlock(1, 15 - 8)); },
