@@ -106,6 +106,10 @@ bool CrossingsRun::NewTable()
     o.delayMs = Between(80, 400);
     o.turnSeconds = std::array{3, 5, 20}[std::size_t(Pick(3))];
     o.autoStart = Chance(50);
+    // Four computer seats play a spectated table: at the pace of one, the client, which takes
+    // one block a pass, would fall seconds behind.
+    if (spectator_)
+        o.delayMs += 250;
     if (!options_.plant.isEmpty()) {
         o.delayMs = 80;
         o.autoStart = true;

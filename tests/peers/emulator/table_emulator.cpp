@@ -183,6 +183,9 @@ void TableEmulator::Handle(const QByteArray &block)
         Log(instruction == 18 ? QStringLiteral("login")
                               : QStringLiteral("a reconnect block in place of the login"));
         linkUp_ = true;
+        // A login starts the client's thread number afresh.
+        if (instruction == 18)
+            threadWritten_ = 0;
         Write(instruction == 18 ? LoginReply(options_.turnSeconds, {}, 1, game_.ReconnectTag())
                                 : ReconnectReply(1));
         if (!seated_) {
@@ -197,14 +200,18 @@ void TableEmulator::Handle(const QByteArray &block)
         const int tag = ByteAt(block, 260) | ByteAt(block, 261) << 8;
         const std::uint32_t thread = Le32At(block, 268);
         const int expectedTag = options_.stepTags ? lastTag_ : game_.ReconnectTag();
+        // The client knows the thread number of the game whose blocks it dispatched: a block
+        // it never took may have begun the next game.
+        const Written *taken = options_.stepTags ? WrittenWithTag(tag) : nullptr;
+        const std::uint32_t expectedThread = game_.ThreadNo();
         if ((options_.stepTags ? !TagTaken(tag) : tag != expectedTag) ||
-            thread != game_.ThreadNo()) {
+            (thread != expectedThread && !(taken && thread == taken->thread))) {
             Write(ReconnectReply(0));
             Error(QStringLiteral("a reconnection with tag %1 and thread %2 (given %3 and %4)")
                       .arg(tag)
                       .arg(thread)
                       .arg(expectedTag)
-                      .arg(game_.ThreadNo()));
+                      .arg(expectedThread));
             return;
         }
         ++reconnections_;
@@ -290,6 +297,9 @@ QByteArray TableEmulator::Stamped(QByteArray block)
     w.bombs = game_.Current().bombs;
     std::sort(w.bombs.begin(), w.bombs.end());
     w.at = clock_.elapsed();
+    if (w.instruction == 1 || (w.instruction == 16 && ByteAt(block, 15) == 2))
+        threadWritten_ = Le32At(block, 268);
+    w.thread = threadWritten_;
     written_[lastTag_] = std::move(w);
     return block;
 }

@@ -122,7 +122,8 @@ public:
         std::vector<CardValue> hand;
         int multiplier = 1;
         std::vector<int> bombs;
-        qint64 at = 0; // when it was written, on the emulator's clock
+        qint64 at = 0;            // when it was written, on the emulator's clock
+        std::uint32_t thread = 0; // the thread number the client knows once it took it
     };
     const Written *WrittenWithTag(int tag) const;
     // The tag of the last block written to the client (stepTags).
@@ -188,8 +189,9 @@ private:
     void WireGame();
     void FreshTable();
     int lastTag_ = -1;
-    qint64 downAt_ = 0;         // when the link last went down
-    qint64 dealWrittenAt_ = -1; // the hand's deal written to the client; -1 while it waits
+    std::uint32_t threadWritten_ = 0; // the thread number of the last deal or next game written
+    qint64 downAt_ = 0;               // when the link last went down
+    qint64 dealWrittenAt_ = -1;       // the hand's deal written to the client; -1 while it waits
     void LinkDown();
     bool TagTaken(int tag) const;
     int refuseLogin_ = -1;

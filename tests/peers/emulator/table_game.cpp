@@ -498,6 +498,11 @@ bool TableGame::Receive(const QByteArray &block, QString *error)
         TakeLeave();
         return true;
     }
+    // A chat line typed before then names none too; the table relays it.
+    if (instruction == 19 && ByteAt(block, kSeatByte) == 0) {
+        Send(block);
+        return true;
+    }
     if (ByteAt(block, kSeatByte) != Bit(options_.localSeat) && instruction != 24)
         return fail(QStringLiteral("instruction %1 names seat bit %2, the client sits at %3")
                         .arg(instruction)
