@@ -66,7 +66,8 @@ int main(int argc, char **argv)
         option("step", "A series takes every n-th seed (runs side by side).", "n", "1");
     const auto list = option("list",
                              "Run the seeds of a list (tests/crossings/seeds.txt): each line a "
-                             "seed, its seconds, its flags (ci, long or -) and its kind.",
+                             "seed, its seconds, its flags (ci, long, spectator, watchdog, "
+                             "comma-separated, or -) and its kind.",
                              "file");
     const auto ciOnly = option("ci", "With --list, only the entries flagged ci.");
     const auto part =
@@ -287,14 +288,19 @@ int main(int argc, char **argv)
         if (!r.faults.isEmpty()) {
             failed += unknown;
             const int seedSecondsNow = o.maxSeconds / (o.longOutages ? 4 : 1);
-            Print(QStringLiteral("=== seed %1 %2; replay: scripts/crossings --seed %1%3%4 ===")
+            // The replay takes the seed's kinds as given, whatever the seed would draw.
+            const QString kindsGiven = kindsOfSeed.isEmpty() ? QStringLiteral("player")
+                                                             : kindsOfSeed.join(QLatin1Char(','));
+            Print(QStringLiteral(
+                      "=== seed %1 %2; replay: scripts/crossings --seed %1%3%4 --kind %5 ===")
                       .arg(o.seed)
                       .arg(unknown ? QStringLiteral("failed")
                                    : QStringLiteral("met known faults only"))
                       .arg(o.longOutages ? QStringLiteral(" --long") : QString())
                       .arg(seedSecondsNow == 90
                                ? QString()
-                               : QStringLiteral(" --seed-seconds %1").arg(seedSecondsNow)));
+                               : QStringLiteral(" --seed-seconds %1").arg(seedSecondsNow))
+                      .arg(kindsGiven));
             Print(QStringLiteral("--- faults ---\n") + r.faults.join(QLatin1Char('\n')));
             Print(QStringLiteral("--- steps ---\n") + r.steps.join(QLatin1Char('\n')));
             Print(r.details);
