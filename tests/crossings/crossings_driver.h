@@ -160,6 +160,7 @@ private:
     void SpectatorEnding();
     void ConnectOnSeatedTable();
     void WatchdogAmbush();
+    void SilenceStep(bool outlast);
     void CheckSpectatorSixteen(const QString &moment);
     void CheckSpectatorChat(const QByteArray &block);
     void CheckSendButtonLines();

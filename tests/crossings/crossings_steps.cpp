@@ -115,6 +115,17 @@ void CrossingsRun::EndTimedFaults()
 void CrossingsRun::TakeStep()
 {
     ++result_.stepsTaken;
+    // Where the watchdog is shortened, a hand falls silent past its bound now and then, in a
+    // calm seed's later hands too.
+    if (watchdogPasses_ > 0 && table_ && !out_ && !Calm() && silentUntil_ < 0 && Extra(4)) {
+        const auto phase = table_->Game().CurrentPhase();
+        if (phase == peers::TableGame::Phase::Claiming ||
+            phase == peers::TableGame::Phase::Playing) {
+            crossingInHand_ = true;
+            SilenceStep(true);
+            return;
+        }
+    }
     // Between the crossings the player plays along, so that hands reach their results. A run
     // that plants faults makes no crossing of its own.
     if (!options_.plant.isEmpty() || (x11_ && !out_ && !Chance(busyPercent_))) {
@@ -413,6 +424,25 @@ void CrossingsRun::ProxyStep()
     unreachableUntil_ = clock_.elapsed() + ms;
 }
 
+void CrossingsRun::SilenceStep(bool outlast)
+{
+    // A silence that outlasts a shortened watchdog's bound: a crossing is often timed at the
+    // watchdog's moment.
+    int ms = Between(500, 6000);
+    if (outlast)
+        ms = int(WatchdogMs()) + ExtraBetween(1000, 5000);
+    Step(QStringLiteral("server silent for %1 ms%2")
+             .arg(ms)
+             .arg(outlast ? QStringLiteral(" (longer than the watchdog's bound)") : QString()));
+    table_->SetSilent(true);
+    silentUntil_ = clock_.elapsed() + ms;
+    if (outlast && Extra(70)) {
+        const qint64 since = lastWrittenAt_ != kNever ? clock_.elapsed() - lastWrittenAt_ : 0;
+        const qint64 at = std::max<qint64>(0, WatchdogMs() - since + ExtraBetween(-600, 600));
+        QTimer::singleShot(int(at), this, [this] { WatchdogAmbush(); });
+    }
+}
+
 void CrossingsRun::ServerStep()
 {
     if (!table_ || table_->Done())
@@ -459,25 +489,9 @@ void CrossingsRun::ServerStep()
         unreachableUntil_ = clock_.elapsed() + ms;
         break;
     }
-    case 4: {
-        int ms = Between(500, 6000);
-        // Where the watchdog is shortened, a silence often outlasts it, and a crossing is
-        // timed at its moment.
-        const bool outlast = watchdogPasses_ > 0 && inHand && !Calm() && Extra(60);
-        if (outlast)
-            ms = int(WatchdogMs()) + ExtraBetween(1000, 5000);
-        Step(QStringLiteral("server silent for %1 ms%2")
-                 .arg(ms)
-                 .arg(outlast ? QStringLiteral(" (longer than the watchdog's bound)") : QString()));
-        table_->SetSilent(true);
-        silentUntil_ = clock_.elapsed() + ms;
-        if (outlast && Extra(70)) {
-            const qint64 since = lastWrittenAt_ != kNever ? clock_.elapsed() - lastWrittenAt_ : 0;
-            const qint64 at = std::max<qint64>(0, WatchdogMs() - since + ExtraBetween(-600, 600));
-            QTimer::singleShot(int(at), this, [this] { WatchdogAmbush(); });
-        }
+    case 4:
+        SilenceStep(watchdogPasses_ > 0 && inHand && !Calm() && Extra(60));
         break;
-    }
     case 5: {
         const int ms = Between(100, 3500);
         Step(QStringLiteral("server answers %1 ms late for a while").arg(ms));
