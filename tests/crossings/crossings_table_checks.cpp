@@ -288,6 +288,14 @@ void CrossingsRun::OnTrace(const TraceLine &line)
         if (line.fields.value(1) == QLatin1String("0x400") ||
             line.fields.value(1) == QLatin1String("0x303"))
             lastCause_ = QStringLiteral("the lobby's ") + line.fields.value(1);
+        // A 0x16 that a later way out overtook (requests taken inside an earlier one's waits)
+        // is taken after it: what the client shows from now on is the next table's connect.
+        if (line.fields.value(1) == QLatin1String("0x16") && out_) {
+            Step(QStringLiteral("(the client takes the lobby's 0x16 after the way out)"));
+            out_ = false;
+            awaitingLogin_ = true;
+            awaitingLoginSince_ = clock_.elapsed();
+        }
     }
 }
 

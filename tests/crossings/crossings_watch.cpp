@@ -145,6 +145,10 @@ void CrossingsRun::SpectatorChatStep()
         const bool clear = seated_ && !out_ && table_->LinkUp() && !reconnecting_ &&
                            silentUntil_ < 0 && lateUntil_ < 0 && !table_->Unreachable() &&
                            !clientEnded_;
+        // A line that a spectator's Enter left in the box may go with this press (a click of
+        // another step may have taken the focus from the box before it was emptied): from now
+        // on it is the send button's.
+        enterLines_.clear();
         ClickTable(kSendButton, 1, QStringLiteral("the send button"));
         if (clear)
             buttonLines_.push_back(

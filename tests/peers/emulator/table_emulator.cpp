@@ -234,8 +234,10 @@ void TableEmulator::Handle(const QByteArray &block)
         if (game_.Spectated() && instruction == 16 && ByteAt(block, 6) != 0 &&
             (game_.CurrentPhase() == TableGame::Phase::Claiming ||
              game_.CurrentPhase() == TableGame::Phase::Playing) &&
-            (dealWrittenAt_ < 0 ||
+            (dealWrittenAt_ < 0 || dealConnection_ != connections_ ||
              clock_.elapsed() - dealWrittenAt_ < options_.watcherReadyRoomMs)) {
+            // (A deal of an earlier connection: a lobby's connect in between may have ended the
+            // game for the client, whose start button then sends its ready.)
             Log(QStringLiteral("the watcher's 16 before it took the deal"));
             OnMoment(QStringLiteral("watcher-16"));
             return;
@@ -263,8 +265,10 @@ void TableEmulator::Write(const QByteArray &block)
             dealWrittenAt_ = -1;
         return;
     }
-    if (deal)
+    if (deal) {
         dealWrittenAt_ = clock_.elapsed();
+        dealConnection_ = connections_;
+    }
     const QByteArray stamped = Stamped(block);
     socket_->write(stamped);
     if (onWritten)

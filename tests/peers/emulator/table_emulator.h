@@ -193,6 +193,7 @@ private:
     std::uint32_t threadWritten_ = 0; // the thread number of the last deal or next game written
     qint64 downAt_ = 0;               // when the link last went down
     qint64 dealWrittenAt_ = -1;       // the hand's deal written to the client; -1 while it waits
+    int dealConnection_ = 0;          // the connection it was written to
     void LinkDown();
     bool TagTaken(int tag) const;
     int refuseLogin_ = -1;
