@@ -145,6 +145,7 @@ void TableEmulator::FreshTable()
     WireGame();
     held_.clear();
     dealWrittenAt_ = -1;
+    freshThread_ = true;
     seated_ = readySeen_ = halted_ = dropped_ = false;
     Log(QStringLiteral("a fresh table"));
 }
@@ -183,9 +184,6 @@ void TableEmulator::Handle(const QByteArray &block)
         Log(instruction == 18 ? QStringLiteral("login")
                               : QStringLiteral("a reconnect block in place of the login"));
         linkUp_ = true;
-        // A login starts the client's thread number afresh.
-        if (instruction == 18)
-            threadWritten_ = 0;
         Write(instruction == 18 ? LoginReply(options_.turnSeconds, {}, 1, game_.ReconnectTag())
                                 : ReconnectReply(1));
         if (!seated_) {
@@ -201,11 +199,14 @@ void TableEmulator::Handle(const QByteArray &block)
         const std::uint32_t thread = Le32At(block, 268);
         const int expectedTag = options_.stepTags ? lastTag_ : game_.ReconnectTag();
         // The client knows the thread number of the game whose blocks it dispatched: a block
-        // it never took may have begun the next game.
+        // it never took may have begun the next game, and a login that left no table (the
+        // lobby's connect on a seated table) keeps the number of the game before; one after a
+        // way out starts at 0.
         const Written *taken = options_.stepTags ? WrittenWithTag(tag) : nullptr;
         const std::uint32_t expectedThread = game_.ThreadNo();
         if ((options_.stepTags ? !TagTaken(tag) : tag != expectedTag) ||
-            (thread != expectedThread && !(taken && thread == taken->thread))) {
+            (thread != expectedThread &&
+             !(taken && (thread == taken->thread || (taken->freshTable && thread == 0))))) {
             Write(ReconnectReply(0));
             Error(QStringLiteral("a reconnection with tag %1 and thread %2 (given %3 and %4)")
                       .arg(tag)
@@ -301,9 +302,12 @@ QByteArray TableEmulator::Stamped(QByteArray block)
     w.bombs = game_.Current().bombs;
     std::sort(w.bombs.begin(), w.bombs.end());
     w.at = clock_.elapsed();
-    if (w.instruction == 1 || (w.instruction == 16 && ByteAt(block, 15) == 2))
+    if (w.instruction == 1 || (w.instruction == 16 && ByteAt(block, 15) == 2)) {
         threadWritten_ = Le32At(block, 268);
+        freshThread_ = false;
+    }
     w.thread = threadWritten_;
+    w.freshTable = freshThread_;
     written_[lastTag_] = std::move(w);
     return block;
 }

@@ -125,6 +125,7 @@ public:
         std::vector<int> bombs;
         qint64 at = 0;            // when it was written, on the emulator's clock
         std::uint32_t thread = 0; // the thread number the client knows once it took it
+        bool freshTable = true;   // no deal or next game since the table was fresh
     };
     const Written *WrittenWithTag(int tag) const;
     // The tag of the last block written to the client (stepTags).
@@ -190,7 +191,9 @@ private:
     void WireGame();
     void FreshTable();
     int lastTag_ = -1;
-    std::uint32_t threadWritten_ = 0; // the thread number of the last deal or next game written
+    std::uint32_t threadWritten_ = 0; // the thread number of the last deal or next game written,
+                                      // on any connection
+    bool freshThread_ = true;         // none since the table was fresh
     qint64 downAt_ = 0;               // when the link last went down
     qint64 dealWrittenAt_ = -1;       // the hand's deal written to the client; -1 while it waits
     int dealConnection_ = 0;          // the connection it was written to
