@@ -52,7 +52,7 @@ CrossingsRun::CrossingsRun(const RunOptions &options)
         watchdogPasses_ = ExtraBetween(40, 120);
     if (spectator_) {
         const int hands = ExtraBetween(0, 4);
-        endAfterHands_ = hands < 4 ? hands + 1 : 0;
+        endAfterHands_ = hands < 4 ? 1 + hands % 2 : 0;
         lobbyCaption_ = kBuiltInLobbyCaption;
         tableCaption_ = kDesignTableCaption;
     }
