@@ -192,11 +192,13 @@ private:
     bool out_ = false;       // a way out cleared the table; no 0x16 since
     int outConnections_ = 0; // the table's connections at the way out
     qint64 outSince_ = 0;
-    int lastConnection_ = 0;    // the table's connection whose first block was seen
-    std::set<int> loggedIn_;    // connections that began with a login or a reconnection
-    bool seated_ = false;       // logged in at the current table (no way out, no 0x16 since)
-    int keptSeat_ = -1;         // the seat the client holds until a way out (-1: none)
-    bool reconnecting_ = false; // the link went down under a seated client
+    int lastConnection_ = 0;        // the table's connection whose first block was seen
+    int lastLoginConnection_ = 0;   // the last connection that began with a login (18)
+    int connectPostConnection_ = 0; // the table's connections when the lobby last posted 0x16
+    std::set<int> loggedIn_;        // connections that began with a login or a reconnection
+    bool seated_ = false;           // logged in at the current table (no way out, no 0x16 since)
+    int keptSeat_ = -1;             // the seat the client holds until a way out (-1: none)
+    bool reconnecting_ = false;     // the link went down under a seated client
     qint64 reconnectingSince_ = 0;
     int boxesInReconnection_ = 0;
     int reconnectionsSeen_ = 0;

@@ -168,8 +168,9 @@ void CrossingsRun::OnTrace(const TraceLine &line)
         lastCause_ = kNoCause;
         leaveTakenAt_ = -1;
         // A 0x16 that came during this way out runs after it: the client may connect then.
+        // The trace comes late: the login of that connect may already have reached the table.
         out_ = !connectPending_;
-        if (connectPending_) {
+        if (connectPending_ && lastLoginConnection_ <= connectPostConnection_) {
             awaitingLogin_ = true;
             awaitingLoginSince_ = clock_.elapsed();
         }
