@@ -135,6 +135,9 @@ private:
     int LobbyCount(bool send, std::uint32_t message, int wParam = -1) const;
     void CheckLobby();
     void OnLobbyTrace(const TraceLine &line);
+    // --- Checks of the chat (crossings_chat_checks.cpp) ---
+    void OnChatTrace(const TraceLine &line);
+    void CheckBlink();
     void ClickTable(QPoint at, int button, const QString &what);
     void ClickDialog();
     void Key(const char *key);
@@ -253,6 +256,9 @@ private:
     int queryBusyBefore_ = 0;
     bool queryOut_ = false;
     std::deque<qint64> lobbyRequests_; // when the client took the lobby's 0x400s and 0x303s
+    qint64 blinkDueAt_ = -1;           // another player's line was shown: the button blinks
+    int chatHighlights_ = 0;           // the chat button's highlighted pictures so far
+    int chatHighlightsBefore_ = 0;     // ... when the line was shown
     qint64 leavePostedAt_ = -100000;   // the run posted the lobby's 0x400 or 0x303
     qint64 restoreDueAt_ = -1;         // a way out of the client's own: the lobby is to be restored
     int restoresBefore_ = 0;

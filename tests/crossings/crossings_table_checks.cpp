@@ -161,6 +161,7 @@ void CrossingsRun::CheckResult(const TraceLine &line)
 void CrossingsRun::OnTrace(const TraceLine &line)
 {
     OnLobbyTrace(line);
+    OnChatTrace(line);
     if (line.kind == QLatin1String("wayout")) {
         ++result_.wayOuts;
         outCause_ =
@@ -323,6 +324,7 @@ void CrossingsRun::Poll()
         CheckHands();
         CheckProxySessions();
         CheckLobby();
+        CheckBlink();
         // A press of the start button after the result has freed it queues the ready block,
         // also inside the wait after the client's last card; the scheduler sends it at its
         // next tick, long before the ready countdown would.
