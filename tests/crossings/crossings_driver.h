@@ -174,6 +174,9 @@ private:
     int LobbyCount(bool send, std::uint32_t message, int wParam = -1) const;
     void CheckLobby();
     void OnLobbyTrace(const TraceLine &line);
+    // --- Checks of the chat (crossings_chat_checks.cpp) ---
+    void OnChatTrace(const TraceLine &line);
+    void CheckBlink();
     void ClickTable(QPoint at, int button, const QString &what);
     void ClickDialog();
     void Key(const char *key);
@@ -241,11 +244,13 @@ private:
     bool out_ = false;       // a way out cleared the table; no 0x16 since
     int outConnections_ = 0; // the table's connections at the way out
     qint64 outSince_ = 0;
-    int lastConnection_ = 0;    // the table's connection whose first block was seen
-    std::set<int> loggedIn_;    // connections that began with a login or a reconnection
-    bool seated_ = false;       // logged in at the current table (no way out, no 0x16 since)
-    int keptSeat_ = -1;         // the seat the client holds until a way out (-1: none)
-    bool reconnecting_ = false; // the link went down under a seated client
+    int lastConnection_ = 0;        // the table's connection whose first block was seen
+    int lastLoginConnection_ = 0;   // the last connection that began with a login (18)
+    int connectPostConnection_ = 0; // the table's connections when the lobby last posted 0x16
+    std::set<int> loggedIn_;        // connections that began with a login or a reconnection
+    bool seated_ = false;           // logged in at the current table (no way out, no 0x16 since)
+    int keptSeat_ = -1;             // the seat the client holds until a way out (-1: none)
+    bool reconnecting_ = false;     // the link went down under a seated client
     qint64 reconnectingSince_ = 0;
     int boxesInReconnection_ = 0;
     int reconnectionsSeen_ = 0;
@@ -300,6 +305,9 @@ private:
     int queryBusyBefore_ = 0;
     bool queryOut_ = false;
     std::deque<qint64> lobbyRequests_; // when the client took the lobby's 0x400s and 0x303s
+    qint64 blinkDueAt_ = -1;           // another player's line was shown: the button blinks
+    int chatHighlights_ = 0;           // the chat button's highlighted pictures so far
+    int chatHighlightsBefore_ = 0;     // ... when the line was shown
     qint64 leavePostedAt_ = -100000;   // the run posted the lobby's 0x400 or 0x303
     qint64 restoreDueAt_ = -1;         // a way out of the client's own: the lobby is to be restored
     int restoresBefore_ = 0;

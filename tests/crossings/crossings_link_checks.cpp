@@ -135,6 +135,7 @@ void CrossingsRun::OnReceived(int connection, const QByteArray &block)
         if (instruction == 28 && !lobbyOpened && !out_)
             reconnectSent_ = true;
         if (instruction == 18) {
+            lastLoginConnection_ = connection;
             awaitingLogin_ = false;
             reconnectSent_ = false;
         }

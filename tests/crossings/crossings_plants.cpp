@@ -62,6 +62,7 @@ const std::vector<std::pair<QString, QString>> &PlantChecks()
         {QStringLiteral("reconnection-bound"), QStringLiteral("a reconnection has not ended")},
         {QStringLiteral("login-bound"), QStringLiteral("no login reached the server")},
         {QStringLiteral("chat-rate"), QStringLiteral("two typed chat lines")},
+        {QStringLiteral("blink"), QStringLiteral("the chat button did not blink")},
         {QStringLiteral("query"), QStringLiteral("the lobby's query (0x465) got no answer")},
         {QStringLiteral("restore"), QStringLiteral("did not restore the lobby window")},
         {QStringLiteral("minimise"), QStringLiteral("the lobby window was not minimised")},
@@ -240,6 +241,17 @@ void CrossingsRun::PlantAtOnce()
         OnReceived(lastConnection_, line);
         OnReceived(lastConnection_, line);
         chatTimes_ = saved;
+    }
+    if (Planted(QStringLiteral("blink"))) {
+        // Another player's line on show, its blink's room passed and no highlighted button.
+        Planting(QStringLiteral("blink"));
+        const int seat = keptSeat_;
+        keptSeat_ = std::max(seat, 0);
+        blinkDueAt_ = -1;
+        OnTrace(PlantedLine("chat", {QStringLiteral("李四说道： planted")}));
+        keptSeat_ = seat;
+        blinkDueAt_ = clock_.elapsed() - 1;
+        CheckBlink();
     }
     if (Planted(QStringLiteral("query"))) {
         // A query posted longer ago than its answer's room, no answer counted since.

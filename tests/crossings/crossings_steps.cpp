@@ -64,6 +64,7 @@ void CrossingsRun::Post(std::uint32_t message)
         // then it still holds its seat, as a 0x16 on a seated table finds it.
         const bool holdsSeat = keptSeat_ >= 0 && !out_ && connectRefused_;
         table_->NewTableAtNextLogin(TableOptions(holdsSeat ? keptSeat_ : -1), holdsSeat);
+        connectPostConnection_ = table_->CurrentConnection();
         departed_ = false;
         seated_ = false;
         afterWayOut_ = !holdsSeat;

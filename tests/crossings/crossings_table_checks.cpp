@@ -162,6 +162,7 @@ void CrossingsRun::CheckResult(const TraceLine &line)
 void CrossingsRun::OnTrace(const TraceLine &line)
 {
     OnLobbyTrace(line);
+    OnChatTrace(line);
     if (line.kind == QLatin1String("wayout")) {
         ++result_.wayOuts;
         inHand_ = false;
@@ -185,8 +186,9 @@ void CrossingsRun::OnTrace(const TraceLine &line)
         lastCause_ = kNoCause;
         leaveTakenAt_ = -1;
         // A 0x16 that came during this way out runs after it: the client may connect then.
+        // The trace comes late: the login of that connect may already have reached the table.
         out_ = !connectPending_;
-        if (connectPending_) {
+        if (connectPending_ && lastLoginConnection_ <= connectPostConnection_) {
             awaitingLogin_ = true;
             awaitingLoginSince_ = clock_.elapsed();
         }
@@ -293,8 +295,11 @@ void CrossingsRun::OnTrace(const TraceLine &line)
         if (line.fields.value(1) == QLatin1String("0x16") && out_) {
             Step(QStringLiteral("(the client takes the lobby's 0x16 after the way out)"));
             out_ = false;
-            awaitingLogin_ = true;
-            awaitingLoginSince_ = clock_.elapsed();
+            // (Its login may have reached the table before this line was read.)
+            if (lastLoginConnection_ <= connectPostConnection_) {
+                awaitingLogin_ = true;
+                awaitingLoginSince_ = clock_.elapsed();
+            }
         }
     }
 }
@@ -377,6 +382,7 @@ void CrossingsRun::Poll()
         CheckLobby();
         CheckSendButtonLines();
         CheckWatchdogLate();
+        CheckBlink();
         // A press of the start button after the result has freed it queues the ready block,
         // also inside the wait after the client's last card; the scheduler sends it at its
         // next tick, long before the ready countdown would.
