@@ -45,7 +45,7 @@ void CrossingsRun::SpectatorStep()
     // A spectator watches; now and then it chats, looks at the boards, opens the exit
     // confirmation or goes away. Most watches end in one of the table's endings once a few
     // hands have been played.
-    if (endAfterHands_ > 0 && table_->Game().HandsFinished() >= endAfterHands_ && Extra(20)) {
+    if (endAfterHands_ > 0 && int(table_->Hands().size()) >= endAfterHands_ && Extra(35)) {
         SpectatorEnding();
         return;
     }
@@ -63,12 +63,12 @@ void CrossingsRun::SpectatorStep()
 
 void CrossingsRun::SpectatorEnding()
 {
-    // Once a hand has ended at this table, with the link up and no fault of the server under
-    // way: a player leaves or runs short of coins, and the spectator's client ends.
+    // Once a hand has ended in the run, with the link up and no fault of the server under way:
+    // a player leaves or runs short of coins, and the spectator's client ends.
     peers::TableGame &game = table_->Game();
     const auto phase = game.CurrentPhase();
-    if (Calm() || game.HandsFinished() == 0 || !table_->LinkUp() || silentUntil_ >= 0 ||
-        lateUntil_ >= 0 || table_->Unreachable() || phase == peers::TableGame::Phase::Over ||
+    if (table_->Hands().empty() || !table_->LinkUp() || silentUntil_ >= 0 || lateUntil_ >= 0 ||
+        table_->Unreachable() || phase == peers::TableGame::Phase::Over ||
         phase == peers::TableGame::Phase::Left)
         return;
     const int seat = game.LocalSeat();
@@ -92,7 +92,7 @@ void CrossingsRun::SpectatorEnding()
         break;
     case 2:
         // A shortage, which a table sends between games.
-        if (phase != peers::TableGame::Phase::WaitingReady)
+        if (phase != peers::TableGame::Phase::WaitingReady || game.HandsFinished() == 0)
             return;
         Step(QStringLiteral("a spectated table reports a shortage of coins (16)"));
         game.SendShortage(Extra(50) ? seat : other);
