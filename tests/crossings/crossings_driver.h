@@ -172,6 +172,7 @@ private:
     int ExtraBetween(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(extra_); }
     // --- Checks of what reaches the lobby (crossings_lobby_checks.cpp) ---
     int LobbyCount(bool send, std::uint32_t message, int wParam = -1) const;
+    int LobbyRestores() const;
     void CheckLobby();
     void OnLobbyTrace(const TraceLine &line);
     // --- Checks of the chat (crossings_chat_checks.cpp) ---
@@ -311,7 +312,8 @@ private:
     qint64 leavePostedAt_ = -100000;   // the run posted the lobby's 0x400 or 0x303
     qint64 restoreDueAt_ = -1;         // a way out of the client's own: the lobby is to be restored
     int restoresBefore_ = 0;
-    qint64 minimiseDueAt_ = -1; // the table window was restored: the lobby is to be minimised
+    int restoresAtLastBlock_ = 0; // the lobby's restores when the table wrote its last block
+    qint64 minimiseDueAt_ = -1;   // the table window was restored: the lobby is to be minimised
     int minimisesBefore_ = 0;
     bool tableMinimised_ = false;
     int restoresSeen_ = 0; // the lobby's restores and minimises at the end of the last look

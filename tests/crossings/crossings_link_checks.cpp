@@ -82,6 +82,7 @@ void CrossingsRun::OnAccepted(int connection)
 void CrossingsRun::OnWritten(const QByteArray &block)
 {
     lastWrittenAt_ = clock_.elapsed();
+    restoresAtLastBlock_ = LobbyRestores();
     // The client takes its seat from the first player block and keeps it until it leaves.
     if (keptSeat_ < 0 && peers::InstructionOf(block) == 20) {
         const int bit = peers::ByteAt(block, 6) & 15;

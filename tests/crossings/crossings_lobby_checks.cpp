@@ -7,6 +7,8 @@
 #include <QLatin1String>
 #include <QString>
 
+#include <algorithm>
+
 #include <cstdint>
 
 namespace crossings {
@@ -34,6 +36,11 @@ int CrossingsRun::LobbyCount(bool send, std::uint32_t message, int wParam) const
             n += m.send == send && m.message == message &&
                  (wParam < 0 || m.wParam == std::uint32_t(wParam));
     return n;
+}
+
+int CrossingsRun::LobbyRestores() const
+{
+    return LobbyCount(true, kSysCommand, kScRestore);
 }
 
 void CrossingsRun::OnLobbyTrace(const TraceLine &line)
@@ -67,6 +74,10 @@ void CrossingsRun::OnLobbyTrace(const TraceLine &line)
         if (!lobbys && restoreDueAt_ < 0) {
             restoreDueAt_ = now + kLobbyRoomMs;
             restoresBefore_ = restoresSeen_;
+            // The watchdog restores the lobby before its way out begins: the last look may
+            // have counted that restore already, which comes after the table's last block.
+            if (watchdogLineAt_ != kNever)
+                restoresBefore_ = std::min(restoresBefore_, restoresAtLastBlock_);
         }
     }
 }
