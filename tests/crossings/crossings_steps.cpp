@@ -452,6 +452,9 @@ void CrossingsRun::ServerStep()
         ProxyStep();
         return;
     }
+    // A spectated table that said what ends the client says nothing more of the kind.
+    if (spectator_ && expectEndBy_ >= 0)
+        return;
     // A spectated table ends the client in more ways than a seated one, and sooner.
     if (spectator_ && Extra(12)) {
         SpectatorEnding();

@@ -67,8 +67,8 @@ void CrossingsRun::SpectatorEnding()
     // a player leaves or runs short of coins, and the spectator's client ends.
     peers::TableGame &game = table_->Game();
     const auto phase = game.CurrentPhase();
-    if (table_->Hands().empty() || !table_->LinkUp() || silentUntil_ >= 0 || lateUntil_ >= 0 ||
-        table_->Unreachable() || phase == peers::TableGame::Phase::Over ||
+    if (expectEndBy_ >= 0 || table_->Hands().empty() || !table_->LinkUp() || silentUntil_ >= 0 ||
+        lateUntil_ >= 0 || table_->Unreachable() || phase == peers::TableGame::Phase::Over ||
         phase == peers::TableGame::Phase::Left)
         return;
     const int seat = game.LocalSeat();
