@@ -96,6 +96,11 @@ void TraceBubble(int position, const QString &phrase)
     Trace("bubble", {QString::number(position), phrase});
 }
 
+void TraceDialog(const QString &name, const QString &detail)
+{
+    Trace("dialog", {name, detail});
+}
+
 } // namespace platform
 
 namespace platform {

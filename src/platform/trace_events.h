@@ -59,6 +59,10 @@ void TraceChat(const QString &line);
 // bubble <screen position> <phrase>: a speech bubble shown with a stock phrase.
 void TraceBubble(int position, const QString &phrase);
 
+// dialog <name> <detail>: a dialog shown; the exit confirmation's detail is "warning" when it
+// shows its penalty warning, "plain" otherwise.
+void TraceDialog(const QString &name, const QString &detail);
+
 } // namespace platform
 
 namespace platform {

@@ -79,6 +79,10 @@ void CrossingsRun::EndingStep()
         Step(QStringLiteral("the table reports that a player left (16, byte 15 = 1): seat %1")
                  .arg(other));
         game.SendPlayersLeft(1 << other);
+        // A spectator's client ends after its message.
+        if (spectator_)
+            ExpectEnd(QStringLiteral("the spectated table ended"),
+                      QStringLiteral("a spectated table reported that a player left (16)"));
         break;
     }
     case 1:

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,6 +37,10 @@ namespace crossings {
 
 inline const QString kLobbyCaption = QStringLiteral("Lobby X");
 inline const QString kTableCaption = QStringLiteral("Table A");
+// A spectator's line sets no captions: the lobby is found by the built-in one, and the table
+// window keeps its design caption.
+inline const QString kBuiltInLobbyCaption = QStringLiteral("Quon山庄");
+inline const QString kDesignTableCaption = QStringLiteral("kelto");
 
 // The lobby's requests.
 inline constexpr std::uint32_t kConnect = 0x16;
@@ -65,6 +70,19 @@ inline constexpr qint64 kChatRateRoomMs = 500;
 inline constexpr qint64 kEndRoomMs = 15000;
 // From the leave block to the socket's close (a 0.8 s wait and the clean-up), loaded.
 inline constexpr qint64 kLeaveRoomMs = 8000;
+// A 16 of a spectator follows what asked for it (a press, a request, a dialog's button) this
+// soon, with room for a handler's wait that holds the request back.
+inline constexpr qint64 kSpectatorLeaveRoomMs = 10000;
+// A line sent with the send button reaches the table this soon.
+inline constexpr qint64 kSendButtonRoomMs = 6000;
+// Of this many lines sent with the send button while the table stood, one at least arrives.
+inline constexpr int kSendButtonLinesJudged = 3;
+// A receive pass of the scheduler takes two ticks of at least 47.5 ms (a coarse 50 ms timer).
+inline constexpr qint64 kLeastPassMs = 90;
+// What the client wrote before its way out may reach the server a little after the run saw it.
+inline constexpr qint64 kAfterWayOutRoomMs = 2000;
+// A moment that has not come (the run's clock starts at 0; a plant may set one before it).
+inline constexpr qint64 kNever = std::numeric_limits<qint64>::min();
 
 // Timers that may run with no table: the chat's rate limit ends by itself.
 inline const std::set<QString> kIdleItems{QStringLiteral("TimerChat")};
@@ -77,8 +95,11 @@ inline const QPoint kBare(300, 330);
 // The last-trick button: 62x25, right-aligned 10 from the edge, two heights above the location
 // strip (Top 654).
 inline const QPoint kLastTrickButton(952 + 31, 604 + 12);
-// The hall of fame's button (AnNiu(6)), the chat box and the two stock-phrase tabs.
+// The hall of fame's button (AnNiu(6)), the exit button (AnNiu(8)), the chat's send button
+// (AnNiu(0), 50x30), the chat box and the two stock-phrase tabs.
 inline const QPoint kHallOfFameButton(718 + 30, 731 + 15);
+inline const QPoint kExitButton(858 + 30, 731 + 15);
+inline const QPoint kSendButton(573 + 25, 730 + 15);
 inline const QPoint kChatBox(312 + 125, 732 + 16);
 inline const QPoint kPhraseTab1(640 + 28, 659 + 6);
 inline const QPoint kPhraseTab2(640 + 28, 675 + 6);
@@ -89,7 +110,7 @@ extern volatile std::sig_atomic_t g_stop;
 class CrossingsRun final : public QObject
 {
 public:
-    explicit CrossingsRun(const RunOptions &options) : options_(options), random_(options.seed) {}
+    explicit CrossingsRun(const RunOptions &options);
 
     RunResult Go();
 
@@ -126,13 +147,32 @@ private:
     // A place of the 1024x768 design on the table window as the screen shows it.
     QPoint At(QPoint design) const;
     void ChatStep();
+    void SpectatorChatStep();
+    void PhraseStep();
+    void TypeIntoChatBox(const QString &text);
     // --- Crossings timed into a wait of the client (crossings_ambushes.cpp) ---
     void NoticeAmbush();
     void AwayRestoreAmbush();
     void EndingStep();
     void ExpectEnd(const QString &reason, const QString &what);
+    // --- The spectator's table and the silence watchdog (crossings_watch.cpp) ---
+    void SpectatorStep();
+    void SpectatorEnding();
+    void ConnectOnSeatedTable();
+    void WatchdogAmbush();
+    void SilenceStep(bool outlast);
+    void CheckSpectatorSixteen(const QString &moment);
+    void CheckSpectatorChat(const QByteArray &block);
+    void CheckSendButtonLines();
+    void JudgeSendButtonLines();
+    void OnWatchdogLine();
+    void CheckWatchdogLate(bool planted = false);
+    void CheckAfterWatchdog(int connection, int instruction);
+    bool Extra(int percent) { return std::uniform_int_distribution<int>(0, 99)(extra_) < percent; }
+    int ExtraBetween(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(extra_); }
     // --- Checks of what reaches the lobby (crossings_lobby_checks.cpp) ---
     int LobbyCount(bool send, std::uint32_t message, int wParam = -1) const;
+    int LobbyRestores() const;
     void CheckLobby();
     void OnLobbyTrace(const TraceLine &line);
     // --- Checks of the chat (crossings_chat_checks.cpp) ---
@@ -173,6 +213,16 @@ private:
 
     RunOptions options_;
     std::mt19937 random_;
+    // The draws of the spectator's and the watchdog's steps, apart from the others, so that a
+    // player's seed takes the steps it took before they came.
+    std::mt19937 extra_;
+    bool spectator_ = false; // the client watches a seat the table plays itself
+    int endAfterHands_ = 0;  // the watch ends after this many hands (0: not on purpose)
+    int watchdogPasses_ = 0; // the silence watchdog's bound, shortened (0: the design's)
+    qint64 WatchdogMs() const { return qint64(watchdogPasses_) * 100; }
+    QString lobbyCaption_ = kLobbyCaption;
+    QString tableCaption_ = kTableCaption;
+    int watchedSeat_ = 0;
     RunResult result_;
     QElapsedTimer clock_;
     QTemporaryDir dir_;
@@ -262,15 +312,40 @@ private:
     qint64 leavePostedAt_ = -100000;   // the run posted the lobby's 0x400 or 0x303
     qint64 restoreDueAt_ = -1;         // a way out of the client's own: the lobby is to be restored
     int restoresBefore_ = 0;
-    qint64 minimiseDueAt_ = -1; // the table window was restored: the lobby is to be minimised
+    int restoresAtLastBlock_ = 0; // the lobby's restores when the table wrote its last block
+    qint64 minimiseDueAt_ = -1;   // the table window was restored: the lobby is to be minimised
     int minimisesBefore_ = 0;
     bool tableMinimised_ = false;
     int restoresSeen_ = 0; // the lobby's restores and minimises at the end of the last look
     int minimisesSeen_ = 0;
     qint64 expectEndBy_ = -1; // the table said what ends the client
     QString expectEnd_, expectEndReason_;
-    bool plantEnd_ = false;  // the last plants: the table's refusal, the end
-    bool awayStyle_ = false; // the player goes away (F1) and lets the client play
+    bool plantEnd_ = false; // the last plants: the table's refusal, the end
+    // What asked a spectator for a 16 last: a start press, the lobby's leave or close, a click
+    // in a dialog (the exit confirmation's leave, a notice's OK).
+    qint64 startPressAt_ = -100000;
+    qint64 dialogClickAt_ = -100000;
+    std::set<QString> enterLines_; // texts a spectator typed and ended with Enter
+    struct ButtonLine
+    {
+        QString text;
+        qint64 at = 0;
+        int connection = 0;
+        int wayOuts = 0;
+        int drops = 0;
+    };
+    std::vector<ButtonLine> buttonLines_; // sent with the send button, still to be judged
+    std::set<QString> arrivedLines_;      // typed lines the table took (their text's end)
+    int buttonLinesJudged_ = 0;           // ... sent while the table stood
+    int buttonLinesArrived_ = 0;
+    int linkDrops_ = 0; // the link went down under the client (a count)
+    bool linkWasUp_ = false;
+    // The silence watchdog: when the client said so, and the way out it made.
+    qint64 lastWrittenAt_ = kNever;  // the table's last block to the client
+    qint64 watchdogLineAt_ = kNever; // its status line, its way out still to come
+    qint64 watchdogOutAt_ = kNever;  // its way out, no 0x16 since
+    bool inHand_ = false;            // the client took this hand's deal, and nothing ended it
+    bool awayStyle_ = false;         // the player goes away (F1) and lets the client play
     // Faults on a timer: they end by themselves.
     qint64 unreachableUntil_ = -1;
     qint64 silentUntil_ = -1;

@@ -20,7 +20,7 @@ std::optional<QPoint> CrossingsRun::Table()
 {
     if (!x11_)
         return std::nullopt;
-    const qulonglong w = x11_->Window(kTableCaption);
+    const qulonglong w = x11_->Window(tableCaption_);
     if (!w)
         return std::nullopt;
     return x11_->Origin(w);
@@ -39,6 +39,10 @@ QPoint CrossingsRun::At(QPoint design) const
 
 void CrossingsRun::ChatStep()
 {
+    if (spectator_) {
+        SpectatorChatStep();
+        return;
+    }
     const auto origin = Table();
     if (!origin)
         return;
@@ -56,6 +60,11 @@ void CrossingsRun::ChatStep()
         }
         return;
     }
+    PhraseStep();
+}
+
+void CrossingsRun::PhraseStep()
+{
     // A stock phrase: a tab opens the phrase window, a double click sends a phrase.
     ClickTable(Chance(50) ? kPhraseTab1 : kPhraseTab2, 1, QStringLiteral("a stock-phrase tab"));
     Wait(400);
@@ -84,6 +93,8 @@ void CrossingsRun::ClickTable(QPoint at, int button, const QString &what)
              .arg(button == 3 ? QStringLiteral("right") : QStringLiteral("left"), what));
     x11_->Click(*origin + At(at), button);
     lastClickAt_ = clock_.elapsed();
+    if (at == app_test::kStartButton && button == 1)
+        startPressAt_ = clock_.elapsed();
 }
 
 void CrossingsRun::ClickDialog()
@@ -98,7 +109,7 @@ void CrossingsRun::ClickDialog()
         Step(QStringLiteral("(no dialog on show)"));
         return;
     }
-    const qulonglong table = x11_->Window(kTableCaption);
+    const qulonglong table = x11_->Window(tableCaption_);
     std::vector<qulonglong> dialogs;
     for (const QString &w : found->split(QLatin1Char('\n')))
         if (w.toULongLong() && w.toULongLong() != table)
@@ -128,6 +139,10 @@ void CrossingsRun::ClickDialog()
                           : QPoint(Between(2, width - 2), Between(2, height - 2));
     Step(QStringLiteral("click in dialog \"%1\" at %2,%3").arg(title).arg(at.x()).arg(at.y()));
     lastCause_ = QStringLiteral("a click in \"%1\"").arg(title.section(QStringLiteral(" —"), 0, 0));
+    // The exit confirmation's leave and a notice's OK send the leave block; the first ends the
+    // game for the client before it waits.
+    dialogClickAt_ = clock_.elapsed();
+    inHand_ = false;
     x11_->Click(x11_->Origin(w) + at, 1);
 }
 

@@ -81,6 +81,8 @@ void CrossingsRun::OnAccepted(int connection)
 
 void CrossingsRun::OnWritten(const QByteArray &block)
 {
+    lastWrittenAt_ = clock_.elapsed();
+    restoresAtLastBlock_ = LobbyRestores();
     // The client takes its seat from the first player block and keeps it until it leaves.
     if (keptSeat_ < 0 && peers::InstructionOf(block) == 20) {
         const int bit = peers::ByteAt(block, 6) & 15;
@@ -166,9 +168,13 @@ void CrossingsRun::OnReceived(int connection, const QByteArray &block)
                       .arg(connection));
         }
     }
+    if (instruction == 19 && peers::ByteAt(block, 9) == 0)
+        CheckSpectatorChat(block);
+    CheckAfterWatchdog(connection, instruction);
     // The Enter key of the chat box sends one typed line per 800 ms (the send button and the
-    // stock phrases are not limited; the run sends typed lines with Enter only).
-    if (instruction == 19 && peers::ByteAt(block, 9) == 0) {
+    // stock phrases are not limited; a player of the run sends typed lines with Enter only). A
+    // spectator's Enter sends nothing: the check cannot apply.
+    if (instruction == 19 && peers::ByteAt(block, 9) == 0 && !spectator_) {
         const qint64 now = clock_.elapsed();
         if (!chatTimes_.empty() && now - chatTimes_.back() < kChatRateRoomMs)
             Fault(QStringLiteral("two typed chat lines reached the table %1 ms apart: Enter "
@@ -187,6 +193,8 @@ void CrossingsRun::OnReceived(int connection, const QByteArray &block)
 
 void CrossingsRun::OnTableMoment(const QString &name)
 {
+    if (spectator_ && (name == QLatin1String("leave") || name == QLatin1String("watcher-16")))
+        CheckSpectatorSixteen(name);
     if (name == QLatin1String("leave")) {
         // Every way out sends the leave block once, when the link still stands, and then
         // clears the table; a ready is the same bytes, sent while the table waits for it.

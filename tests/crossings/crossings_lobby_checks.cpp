@@ -7,6 +7,8 @@
 #include <QLatin1String>
 #include <QString>
 
+#include <algorithm>
+
 #include <cstdint>
 
 namespace crossings {
@@ -36,6 +38,11 @@ int CrossingsRun::LobbyCount(bool send, std::uint32_t message, int wParam) const
     return n;
 }
 
+int CrossingsRun::LobbyRestores() const
+{
+    return LobbyCount(true, kSysCommand, kScRestore);
+}
+
 void CrossingsRun::OnLobbyTrace(const TraceLine &line)
 {
     const qint64 now = clock_.elapsed();
@@ -60,12 +67,17 @@ void CrossingsRun::OnLobbyTrace(const TraceLine &line)
         // one way out at most (a close request during a game makes none).
         while (!lobbyRequests_.empty() && now - lobbyRequests_.front() > kLobbyRequestRoomMs)
             lobbyRequests_.pop_front();
-        const bool lobbys = !lobbyRequests_.empty();
+        // The silence watchdog's way out is its own, whatever the lobby asked before.
+        const bool lobbys = !lobbyRequests_.empty() && watchdogLineAt_ == kNever;
         if (lobbys)
             lobbyRequests_.pop_front();
         if (!lobbys && restoreDueAt_ < 0) {
             restoreDueAt_ = now + kLobbyRoomMs;
             restoresBefore_ = restoresSeen_;
+            // The watchdog restores the lobby before its way out begins: the last look may
+            // have counted that restore already, which comes after the table's last block.
+            if (watchdogLineAt_ != kNever)
+                restoresBefore_ = std::min(restoresBefore_, restoresAtLastBlock_);
         }
     }
 }

@@ -66,7 +66,8 @@ int main(int argc, char **argv)
         option("step", "A series takes every n-th seed (runs side by side).", "n", "1");
     const auto list = option("list",
                              "Run the seeds of a list (tests/crossings/seeds.txt): each line a "
-                             "seed, its seconds, its flags (ci, long or -) and its kind.",
+                             "seed, its seconds, its flags (ci, long, spectator, watchdog, "
+                             "comma-separated, or -) and its kind.",
                              "file");
     const auto ciOnly = option("ci", "With --list, only the entries flagged ci.");
     const auto part =
@@ -84,6 +85,12 @@ int main(int argc, char **argv)
                               "fault fed to its check; the run fails unless every planted check "
                               "reports its fault.",
                               "names");
+    const auto kind = option("kind",
+                             "The seeds' kinds, in place of those each seed draws (a sixth of the "
+                             "seeds each): spectator (the client watches a seat the table plays "
+                             "itself), watchdog (the silence watchdog shortened to seconds), both "
+                             "comma-separated, or player (neither).",
+                             "kinds");
     const auto verbose = option("verbose", "Print every step as it is taken.");
     const auto keep = option("keep", "A seed with faults keeps its folder: the client's whole "
                                      "trace and the sanitizers' logs.");
@@ -103,6 +110,21 @@ int main(int argc, char **argv)
     o.keep = parser.isSet(keep);
     o.plant = parser.value(plant);
     o.lsanSuppressions = QStringLiteral(MORVASK_LSAN_SUPPRESSIONS);
+    auto setKinds = [&o](const QStringList &kinds) {
+        o.spectator = kinds.contains(QLatin1String("spectator"));
+        o.watchdog = kinds.contains(QLatin1String("watchdog"));
+    };
+    if (parser.isSet(kind)) {
+        const QStringList kinds = parser.value(kind).split(QLatin1Char(','));
+        for (const QString &k : kinds)
+            if (k != QLatin1String("spectator") && k != QLatin1String("watchdog") &&
+                k != QLatin1String("player")) {
+                Print(QStringLiteral("crossings: not a kind: ") + k);
+                return 2;
+            }
+        o.kindsGiven = true;
+        setKinds(kinds);
+    }
 
     // The plants' run plays its hand as the player does: without the X tools it is skipped.
     if (!o.plant.isEmpty() && !app_test::X11Session::MissingTool().isEmpty()) {
@@ -139,6 +161,7 @@ int main(int argc, char **argv)
         std::uint32_t seed = 0;
         int seconds = 0; // 0: --seed-seconds
         bool longOutages = false;
+        QStringList flags; // an entry's kinds are its flags: without any, a player's seed
     };
     std::vector<Entry> entries;
     if (parser.isSet(list)) {
@@ -162,6 +185,7 @@ int main(int argc, char **argv)
             e.seed = fields.value(0).toUInt(&ok);
             e.seconds = fields.value(1).toInt();
             e.longOutages = flags.contains(QLatin1String("long"));
+            e.flags = flags;
             if (!ok || e.seconds < 1 || fields.size() < 4) {
                 Print(QStringLiteral("crossings: not a list entry: ") + line);
                 return 2;
@@ -193,6 +217,8 @@ int main(int argc, char **argv)
             o.seed = entries[at].seed;
             o.longOutages = entries[at].longOutages;
             o.maxSeconds = entries[at].seconds;
+            o.kindsGiven = true;
+            setKinds(entries[at].flags);
         } else {
             if (next > lastSeed)
                 break;
@@ -216,11 +242,25 @@ int main(int argc, char **argv)
                       .arg(r.details));
             return 2;
         }
+        QStringList kindsOfSeed;
+        if (r.spectator)
+            kindsOfSeed << QStringLiteral("spectator");
+        if (r.watchdogPasses > 0)
+            kindsOfSeed << QStringLiteral("watchdog");
+        QString about = o.longOutages ? QStringLiteral(" (long)") : QString();
+        if (r.spectator)
+            about += r.clientEnd.isEmpty()
+                         ? QStringLiteral(" (spectator)")
+                         : QStringLiteral(" (spectator, ended: %1)").arg(r.clientEnd);
+        if (r.watchdogPasses > 0)
+            about += QStringLiteral(" (watchdog %1 passes, %2 of its ways out)")
+                         .arg(r.watchdogPasses)
+                         .arg(r.watchdogOuts);
         Print(QStringLiteral("crossings: seed %1%2: %3 steps, %4 hands ended (%5 with crossings "
                              "inside), %6 ways out, %7 reconnections, %8 hands and %9 results "
                              "compared, %10 s: %11")
                   .arg(o.seed)
-                  .arg(o.longOutages ? QStringLiteral(" (long)") : QString())
+                  .arg(about)
                   .arg(r.stepsTaken)
                   .arg(r.hands)
                   .arg(r.crossedHands)
@@ -248,24 +288,33 @@ int main(int argc, char **argv)
         if (!r.faults.isEmpty()) {
             failed += unknown;
             const int seedSecondsNow = o.maxSeconds / (o.longOutages ? 4 : 1);
-            Print(QStringLiteral("=== seed %1 %2; replay: scripts/crossings --seed %1%3%4 ===")
+            // The replay takes the seed's kinds as given, whatever the seed would draw.
+            const QString kindsGiven = kindsOfSeed.isEmpty() ? QStringLiteral("player")
+                                                             : kindsOfSeed.join(QLatin1Char(','));
+            Print(QStringLiteral(
+                      "=== seed %1 %2; replay: scripts/crossings --seed %1%3%4 --kind %5 ===")
                       .arg(o.seed)
                       .arg(unknown ? QStringLiteral("failed")
                                    : QStringLiteral("met known faults only"))
                       .arg(o.longOutages ? QStringLiteral(" --long") : QString())
                       .arg(seedSecondsNow == 90
                                ? QString()
-                               : QStringLiteral(" --seed-seconds %1").arg(seedSecondsNow)));
+                               : QStringLiteral(" --seed-seconds %1").arg(seedSecondsNow))
+                      .arg(kindsGiven));
             Print(QStringLiteral("--- faults ---\n") + r.faults.join(QLatin1Char('\n')));
             Print(QStringLiteral("--- steps ---\n") + r.steps.join(QLatin1Char('\n')));
             Print(r.details);
             // The seed joins the list, with the time it took to find the fault.
-            if (unknown)
+            if (unknown) {
+                QStringList flags = kindsOfSeed;
+                if (o.longOutages)
+                    flags.prepend(QStringLiteral("long"));
                 Print(QStringLiteral("add to tests/crossings/seeds.txt: %1 %2 %3 %4")
                           .arg(o.seed)
                           .arg(std::max(10, int((r.firstFaultMs + 999) / 1000) + 5))
-                          .arg(o.longOutages ? QStringLiteral("long") : QStringLiteral("-"))
+                          .arg(flags.isEmpty() ? QStringLiteral("-") : flags.join(QLatin1Char(',')))
                           .arg(r.kinds.value(0).left(120)));
+            }
             Print(QStringLiteral("=== end of seed %1 ===").arg(o.seed));
         }
         if (one || (!fromList && clock.elapsed() >= budgetMs) || crossings::RunsStopped())

@@ -71,6 +71,19 @@ const std::vector<std::pair<QString, QString>> &PlantChecks()
         {QStringLiteral("table"), QStringLiteral("the table refused the client")},
         {QStringLiteral("sanitizer"), QStringLiteral("a sanitizer report")},
         {QStringLiteral("end"), QStringLiteral("the client ended without a designed end")},
+        {QStringLiteral("spectator-countdown"),
+         QStringLiteral("the ready countdown (slot 7) runs at a spectated table")},
+        {QStringLiteral("spectator-sixteen"),
+         QStringLiteral("that no press, request or dialog asked for")},
+        {QStringLiteral("spectator-enter"), QStringLiteral("a spectator's Enter sent the typed")},
+        {QStringLiteral("spectator-send"),
+         QStringLiteral("lines sent with the send button while the table stood")},
+        {QStringLiteral("spectator-warning"),
+         QStringLiteral("exit confirmation shows the penalty warning")},
+        {QStringLiteral("watchdog-early"), QStringLiteral("ms after the table's last block")},
+        {QStringLiteral("watchdog-late"), QStringLiteral("did not clear the table")},
+        {QStringLiteral("watchdog-sent"),
+         QStringLiteral("after the silence watchdog cleared the table, before")},
     };
     return kChecks;
 }
@@ -264,6 +277,78 @@ void CrossingsRun::PlantAtOnce()
         ExpectEnd(QStringLiteral("planted"), QStringLiteral("a planted end"));
         expectEndBy_ = clock_.elapsed() - 1;
     }
+    if (Planted(QStringLiteral("spectator-countdown"))) {
+        // The ready countdown armed at a spectated table when the lobby queries it.
+        Planting(QStringLiteral("spectator-countdown"));
+        const bool saved = spectator_;
+        spectator_ = true;
+        OnTrace(PlantedLine("onshow", {QStringLiteral("query"), QStringLiteral("slot7")}));
+        spectator_ = saved;
+    }
+    if (Planted(QStringLiteral("spectator-sixteen"))) {
+        // A spectator's 16 between games, nothing having asked for one.
+        Planting(QStringLiteral("spectator-sixteen"));
+        const auto saved = std::tuple(spectator_, startPressAt_, leavePostedAt_, dialogClickAt_);
+        spectator_ = true;
+        startPressAt_ = leavePostedAt_ = dialogClickAt_ = -100000;
+        OnTableMoment(QStringLiteral("watcher-16"));
+        std::tie(spectator_, startPressAt_, leavePostedAt_, dialogClickAt_) = saved;
+    }
+    if (Planted(QStringLiteral("spectator-enter"))) {
+        // A line a spectator ended with Enter, on the link.
+        Planting(QStringLiteral("spectator-enter"));
+        const auto saved = std::tuple(spectator_, enterLines_, chatTimes_);
+        spectator_ = true;
+        enterLines_ = {QStringLiteral("enter 424242")};
+        QByteArray line = peers::MakeBlock(19, {{6, 1 << table_->Game().LocalSeat()}});
+        peers::PutBytes(line, 16, QByteArray("crossing: enter 424242"));
+        OnReceived(lastConnection_, line);
+        std::tie(spectator_, enterLines_, chatTimes_) = saved;
+    }
+    if (Planted(QStringLiteral("spectator-send"))) {
+        // Lines sent with the send button while the table stood, none of them arrived (judged
+        // at the end of the run).
+        Planting(QStringLiteral("spectator-send"));
+        buttonLinesJudged_ += kSendButtonLinesJudged;
+    }
+    if (Planted(QStringLiteral("spectator-warning"))) {
+        // A spectator's exit confirmation with the penalty warning.
+        Planting(QStringLiteral("spectator-warning"));
+        const bool saved = spectator_;
+        spectator_ = true;
+        OnTrace(PlantedLine("dialog", {QStringLiteral("frmExit"), QStringLiteral("warning")}));
+        spectator_ = saved;
+    }
+    if (Planted(QStringLiteral("watchdog-early"))) {
+        // The watchdog's status line just after a block of the table.
+        Planting(QStringLiteral("watchdog-early"));
+        const auto saved =
+            std::tuple(watchdogPasses_, lastWrittenAt_, watchdogLineAt_, result_.watchdogOuts);
+        watchdogPasses_ = 50;
+        lastWrittenAt_ = clock_.elapsed();
+        OnTrace(PlantedLine(
+            "sysmsg", {QStringLiteral("0"), QStringLiteral("已经与服务器断开连接，请重新入座！")}));
+        std::tie(watchdogPasses_, lastWrittenAt_, watchdogLineAt_, result_.watchdogOuts) = saved;
+    }
+    if (Planted(QStringLiteral("watchdog-late"))) {
+        // A hand that heard nothing for long past the bound, and no way out.
+        Planting(QStringLiteral("watchdog-late"));
+        const auto saved = std::tuple(watchdogPasses_, inHand_, lastWrittenAt_, watchdogLineAt_);
+        watchdogPasses_ = 50;
+        inHand_ = true;
+        watchdogLineAt_ = kNever;
+        lastWrittenAt_ = clock_.elapsed() - 2 * WatchdogMs() - 15001;
+        CheckWatchdogLate(true);
+        std::tie(watchdogPasses_, inHand_, lastWrittenAt_, watchdogLineAt_) = saved;
+    }
+    if (Planted(QStringLiteral("watchdog-sent"))) {
+        // A block long after the watchdog's way out.
+        Planting(QStringLiteral("watchdog-sent"));
+        const qint64 saved = watchdogOutAt_;
+        watchdogOutAt_ = clock_.elapsed() - 10 * kAfterWayOutRoomMs;
+        OnReceived(lastConnection_, peers::MakeBlock(24));
+        watchdogOutAt_ = saved;
+    }
     if (Planted(QStringLiteral("login-bound"))) {
         // A 0x16 longer ago than the login's bound, no login since and no 0x16 to the lobby.
         Planting(QStringLiteral("login-bound"));
@@ -302,7 +387,8 @@ void CrossingsRun::PlantFaults()
     bool othersDone = true;
     for (const auto &[name, text] : PlantChecks())
         if (Planted(name) && name != QLatin1String("table") && name != QLatin1String("sanitizer") &&
-            name != QLatin1String("end") && name != QLatin1String("end-reason"))
+            name != QLatin1String("end") && name != QLatin1String("end-reason") &&
+            name != QLatin1String("spectator-send"))
             othersDone = othersDone && result_.faults.join(QLatin1Char('\n')).contains(text);
     if (!othersDone || plantEnd_)
         return;

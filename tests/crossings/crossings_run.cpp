@@ -32,11 +32,44 @@ volatile std::sig_atomic_t g_stop = 0;
 
 // --- Set-up ---
 
+CrossingsRun::CrossingsRun(const RunOptions &options)
+    : options_(options), random_(options.seed), extra_(options.seed * 2654435761u + 12345u)
+{
+    bool spectator = options.spectator;
+    bool watchdog = options.watchdog;
+    if (!options.kindsGiven) {
+        // A sixth of the seeds each, drawn apart from the steps.
+        std::mt19937 kinds(options.seed ^ 0x5bd1e995u);
+        spectator = kinds() % 6 == 0;
+        watchdog = kinds() % 6 == 0;
+    }
+    if (!options.plant.isEmpty())
+        spectator = watchdog = false;
+    spectator_ = spectator;
+    // A bound of seconds: longer than the table's pace, shorter than the player's countdowns
+    // now and then.
+    if (watchdog)
+        watchdogPasses_ = ExtraBetween(40, 120);
+    if (spectator_) {
+        const int hands = ExtraBetween(0, 4);
+        endAfterHands_ = hands < 4 ? 1 + hands % 2 : 0;
+        lobbyCaption_ = kBuiltInLobbyCaption;
+        tableCaption_ = kDesignTableCaption;
+    }
+    result_.spectator = spectator_;
+    result_.watchdogPasses = watchdogPasses_;
+}
+
 QString CrossingsRun::Line() const
 {
     QStringList fields{QStringLiteral("crossing"), QStringLiteral("Cr0ss-cred"),
                        QStringLiteral("127.0.0.1"), QString::number(port_),
                        QStringLiteral("一号桌")};
+    // A spectator's line: the first five fields and the watched seat's value, no "$" at its end
+    // (a direct connection, the built-in lobby caption).
+    if (spectator_)
+        return fields.join(QLatin1Char('$')) + QLatin1Char('$') +
+               QString::number(1 << watchedSeat_);
     if (proxy_ || testProxy_)
         fields << QStringLiteral("5") << QStringLiteral("127.0.0.1")
                << QString::number(proxy_ ? proxy_->Port() : testProxy_->Port())
@@ -55,9 +88,14 @@ peers::TableGame::Options CrossingsRun::TableOptions(int seat)
     if (seat >= 0)
         o.localSeat = seat;
     o.seatChanges = true;
+    o.spectated = spectator_;
     o.reconnectTag = std::uint16_t(0x5a3c ^ (o.seed & 0xFFFF));
     ++session_;
-    Step(QStringLiteral("table %1: seed %2, seat %3").arg(session_).arg(o.seed).arg(o.localSeat));
+    Step(QStringLiteral("table %1: seed %2, seat %3%4")
+             .arg(session_)
+             .arg(o.seed)
+             .arg(o.localSeat)
+             .arg(o.spectated ? QStringLiteral(" (watched: the table plays it)") : QString()));
     return o;
 }
 
@@ -68,11 +106,16 @@ bool CrossingsRun::NewTable()
     o.delayMs = Between(80, 400);
     o.turnSeconds = std::array{3, 5, 20}[std::size_t(Pick(3))];
     o.autoStart = Chance(50);
+    // Four computer seats play a spectated table: at the pace of one, the client, which takes
+    // one block a pass, would fall seconds behind.
+    if (spectator_)
+        o.delayMs += 250;
     if (!options_.plant.isEmpty()) {
         o.delayMs = 80;
         o.autoStart = true;
     }
     o.stepTags = true;
+    watchedSeat_ = o.game.localSeat;
     table_ = std::make_unique<peers::TableEmulator>(o);
     table_->SetLog([this](const QString &l) {
         tableLog_ << QStringLiteral("%1 ms [table] %2").arg(clock_.elapsed()).arg(l);
@@ -115,13 +158,14 @@ bool CrossingsRun::SetUp()
     }
     // A third of the seeds go through a real SOCKS5 server, a sixth through the scripted one.
     const int way = options_.plant.isEmpty() ? Pick(6) : 5;
-    if (way < 2 && !peers::MicroSocks::Program().isEmpty()) {
+    // A spectator's line connects directly.
+    if (!spectator_ && way < 2 && !peers::MicroSocks::Program().isEmpty()) {
         proxy_ = std::make_unique<peers::MicroSocks>();
         if (!proxy_->Start(QStringLiteral("cruser"), QStringLiteral("Pr0xy-pw"))) {
             result_.details = QStringLiteral("microsocks did not start");
             return false;
         }
-    } else if (way == 2) {
+    } else if (!spectator_ && way == 2) {
         testProxy_ = std::make_unique<peers::Socks5Proxy>();
         proxyScript_.user = "cruser";
         proxyScript_.password = "Pr0xy-pw";
@@ -134,7 +178,7 @@ bool CrossingsRun::SetUp()
     if (!NewTable())
         return false;
     lobby_ = std::make_unique<peers::TestLobby>(dir_.filePath(QStringLiteral("run")));
-    if (!lobby_->Listen(kLobbyCaption))
+    if (!lobby_->Listen(lobbyCaption_))
         return false;
     const QString asan = dir_.filePath(QStringLiteral("asan"));
     std::vector<std::pair<QString, QString>> env{
@@ -147,6 +191,9 @@ bool CrossingsRun::SetUp()
              dir_.filePath(QStringLiteral("ubsan"))},
         {QStringLiteral("LSAN_OPTIONS"),
          QStringLiteral("print_suppressions=0:suppressions=") + options_.lsanSuppressions}};
+    if (watchdogPasses_ > 0)
+        env.emplace_back(QStringLiteral("MORVASK_SILENCE_PASSES"),
+                         QString::number(watchdogPasses_));
     if (x11_) {
         env.emplace_back(QStringLiteral("DISPLAY"), x11_->Display());
         env.emplace_back(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -268,6 +315,17 @@ RunResult CrossingsRun::Go()
                         : QString()));
     if (awayStyle_)
         Step(QStringLiteral("the player goes away (F1) once the hand is played"));
+    if (spectator_)
+        Step(QStringLiteral("a spectator's line: the client watches seat %1%2")
+                 .arg(watchedSeat_)
+                 .arg(endAfterHands_ ? QStringLiteral(", the table ends after %1 hands at the "
+                                                      "earliest")
+                                           .arg(endAfterHands_)
+                                     : QString()));
+    if (watchdogPasses_ > 0)
+        Step(QStringLiteral("the silence watchdog's bound: %1 passes (about %2 ms)")
+                 .arg(watchdogPasses_)
+                 .arg(WatchdogMs()));
     Wait(Between(1500, 4000));
     for (int i = 0; i < options_.steps && !clientEnded_ && !table_->Done() && !g_stop &&
                     !(proxyGone_ && out_) && clock_.elapsed() < options_.maxSeconds * 1000LL;
@@ -280,6 +338,8 @@ RunResult CrossingsRun::Go()
         Settle();
         FinishHand();
     }
+    CheckSendButtonLines();
+    JudgeSendButtonLines();
     EndClient();
     Wait(200);
     CheckSanitizers();

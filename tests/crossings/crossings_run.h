@@ -31,6 +31,11 @@ struct RunOptions
     // "all": each feeds its check an input that breaks the rule it checks. The run then
     // plays one calm hand through (direct, at a quick table, the player away) and ends.
     QString plant;
+    // The seed's kinds, drawn from the seed when not given: a spectator's table (the client
+    // watches a seat the table plays itself) and a silence watchdog shortened to seconds.
+    bool kindsGiven = false;
+    bool spectator = false;
+    bool watchdog = false;
 };
 
 struct RunResult
@@ -48,6 +53,10 @@ struct RunResult
     int handChecks = 0;   // the client's hand matched against the table's
     int resultChecks = 0; // results whose multiplier and bombs were compared
     bool setupFailed = false;
+    bool spectator = false; // the seed's kinds, as drawn or given
+    int watchdogPasses = 0; // the shortened bound of the silence watchdog, 0 when not
+    int watchdogOuts = 0;   // ways out the silence watchdog made
+    QString clientEnd;      // the designed end the client took before the run ended it
 };
 
 // Runs one seed to its end, or until StopRuns() was called (from a signal handler too): then

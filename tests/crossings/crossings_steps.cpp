@@ -11,6 +11,7 @@
 #include <QLatin1String>
 #include <QPoint>
 #include <QString>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -55,6 +56,7 @@ void CrossingsRun::Post(std::uint32_t message)
         queryOut_ = out_;
     }
     if (message == kConnect) {
+        watchdogOutAt_ = kNever;
         // The next table: a fresh one at the next login. After a way out anything may reach
         // the server from now on; during one, once that way out is over. A connect refused
         // before leaves the client at no table: the lobby asks again, unless no way out came
@@ -81,7 +83,7 @@ void CrossingsRun::Post(std::uint32_t message)
             table_->RefuseNextLogin(result);
         }
     }
-    if (!lobby_->PostToWindow(kTableCaption, message))
+    if (!lobby_->PostToWindow(tableCaption_, message))
         Step(QStringLiteral("(no table window to post to)"));
 }
 
@@ -114,6 +116,17 @@ void CrossingsRun::EndTimedFaults()
 void CrossingsRun::TakeStep()
 {
     ++result_.stepsTaken;
+    // Where the watchdog is shortened, a hand falls silent past its bound now and then, in a
+    // calm seed's later hands too.
+    if (watchdogPasses_ > 0 && table_ && !out_ && !Calm() && silentUntil_ < 0 && Extra(4)) {
+        const auto phase = table_->Game().CurrentPhase();
+        if (phase == peers::TableGame::Phase::Claiming ||
+            phase == peers::TableGame::Phase::Playing) {
+            crossingInHand_ = true;
+            SilenceStep(true);
+            return;
+        }
+    }
     // Between the crossings the player plays along, so that hands reach their results. A run
     // that plants faults makes no crossing of its own.
     if (!options_.plant.isEmpty() || (x11_ && !out_ && !Chance(busyPercent_))) {
@@ -140,6 +153,11 @@ void CrossingsRun::PlayAlong()
     const bool mine = game.Turn() == game.LocalSeat();
     if (!Table() && !out_ && !awayStyle_ && Chance(60)) {
         RestoreTable();
+        return;
+    }
+    // A spectator's table plays itself.
+    if (spectator_ && game.CurrentPhase() != peers::TableGame::Phase::Over) {
+        SpectatorStep();
         return;
     }
     switch (game.CurrentPhase()) {
@@ -292,7 +310,7 @@ void CrossingsRun::RestoreTable()
         return;
     // The player brings the table back (from away mode or from the lobby).
     const auto found = x11_->RunList({QStringLiteral("search"), QStringLiteral("--name"),
-                                      QStringLiteral("^%1( — .*)?$").arg(kTableCaption)});
+                                      QStringLiteral("^%1( — .*)?$").arg(tableCaption_)});
     if (found && !found->isEmpty()) {
         Step(QStringLiteral("the player brings the table window back"));
         x11_->RunList({QStringLiteral("windowactivate"), found->section(QLatin1Char('\n'), 0, 0)});
@@ -350,19 +368,7 @@ void CrossingsRun::LobbyStep()
             ConnectAgain();
         } else if (what == 9 && seated_ && !Calm() && Chance(30) &&
                    clock_.elapsed() - leavePostedAt_ > 5000) {
-            // A 0x16 on a seated table: the client connects again with its login block as it
-            // stands. It keeps its seat until it leaves the table, so the server seats a login
-            // at a fresh game in the same seat, and a reconnect block (the client tried a
-            // reconnection at this table) resumes the game it left.
-            Step(QStringLiteral("lobby posts 0x16 on a seated table"));
-            table_->NewTableAtNextLogin(TableOptions(table_->Game().LocalSeat()), true);
-            departed_ = false;
-            seated_ = false;
-            afterWayOut_ = false;
-            awaitingLogin_ = true;
-            awaitingLoginSince_ = clock_.elapsed();
-            if (!lobby_->PostToWindow(kTableCaption, kConnect))
-                Step(QStringLiteral("(no table window to post to)"));
+            ConnectOnSeatedTable();
         } else {
             Post(kQuery);
         }
@@ -419,6 +425,25 @@ void CrossingsRun::ProxyStep()
     unreachableUntil_ = clock_.elapsed() + ms;
 }
 
+void CrossingsRun::SilenceStep(bool outlast)
+{
+    // A silence that outlasts a shortened watchdog's bound: a crossing is often timed at the
+    // watchdog's moment.
+    int ms = Between(500, 6000);
+    if (outlast)
+        ms = int(WatchdogMs()) + ExtraBetween(1000, 5000);
+    Step(QStringLiteral("server silent for %1 ms%2")
+             .arg(ms)
+             .arg(outlast ? QStringLiteral(" (longer than the watchdog's bound)") : QString()));
+    table_->SetSilent(true);
+    silentUntil_ = clock_.elapsed() + ms;
+    if (outlast && Extra(70)) {
+        const qint64 since = lastWrittenAt_ != kNever ? clock_.elapsed() - lastWrittenAt_ : 0;
+        const qint64 at = std::max<qint64>(0, WatchdogMs() - since + ExtraBetween(-600, 600));
+        QTimer::singleShot(int(at), this, [this] { WatchdogAmbush(); });
+    }
+}
+
 void CrossingsRun::ServerStep()
 {
     if (!table_ || table_->Done())
@@ -427,8 +452,22 @@ void CrossingsRun::ServerStep()
         ProxyStep();
         return;
     }
+    // A spectated table that said what ends the client says nothing more of the kind.
+    if (spectator_ && expectEndBy_ >= 0)
+        return;
+    // A spectated table ends the client in more ways than a seated one, and sooner.
+    if (spectator_ && Extra(12)) {
+        SpectatorEnding();
+        return;
+    }
     const int seat = table_->Game().LocalSeat();
     int pick = Pick(16);
+    // Where the watchdog is shortened, the table falls silent in hands more often.
+    const auto phase = table_->Game().CurrentPhase();
+    const bool inHand =
+        phase == peers::TableGame::Phase::Claiming || phase == peers::TableGame::Phase::Playing;
+    if (watchdogPasses_ > 0 && inHand && !Calm() && Extra(35))
+        pick = 4;
     // Until its first hand has ended, a calm table drops and falls silent or late briefly,
     // but sends no notice or departure.
     if (Calm() && pick >= 6 && pick <= 8)
@@ -454,13 +493,9 @@ void CrossingsRun::ServerStep()
         unreachableUntil_ = clock_.elapsed() + ms;
         break;
     }
-    case 4: {
-        const int ms = Between(500, 6000);
-        Step(QStringLiteral("server silent for %1 ms").arg(ms));
-        table_->SetSilent(true);
-        silentUntil_ = clock_.elapsed() + ms;
+    case 4:
+        SilenceStep(watchdogPasses_ > 0 && inHand && !Calm() && Extra(60));
         break;
-    }
     case 5: {
         const int ms = Between(100, 3500);
         Step(QStringLiteral("server answers %1 ms late for a while").arg(ms));
@@ -479,15 +514,23 @@ void CrossingsRun::ServerStep()
         const peers::TableGame &game = table_->Game();
         const bool betweenGames = game.CurrentPhase() == peers::TableGame::Phase::WaitingReady &&
                                   game.HandsFinished() > 0;
+        // At a spectated table both end the client: where the link stands it is to end.
+        const bool ends = spectator_ && table_->LinkUp();
         if (betweenGames && Chance(50)) {
             Step(QStringLiteral("a seat is short of coins (16)"));
             table_->Game().SendShortage(Chance(50) ? seat : (seat + 2) % 4);
+            if (ends)
+                ExpectEnd(QStringLiteral("the spectated table ended"),
+                          QStringLiteral("a spectated table reported a shortage of coins (16)"));
         } else if (game.CurrentPhase() != peers::TableGame::Phase::Over &&
                    game.CurrentPhase() != peers::TableGame::Phase::Left) {
             const int other = (seat + 1 + Pick(3)) % 4;
             if (game.Present(other)) {
                 Step(QStringLiteral("a computer seat leaves (21)"));
                 table_->Game().SendDeparture(other);
+                if (ends)
+                    ExpectEnd(QStringLiteral("a player left the spectated table"),
+                              QStringLiteral("a player left a spectated table (21)"));
             }
         }
         break;

@@ -138,7 +138,8 @@ void CrossingsRun::CheckResult(const TraceLine &line)
         return;
     // The client's own last card ended the hand: its play operation waits while the results
     // come, and the start press is aimed at the moment the last result frees the button.
-    if (w->hand.empty() && x11_ && !awayStyle_ && !out_)
+    // (Not at a spectated table: its hand is the dealt one, and the table takes no ready of its.)
+    if (w->hand.empty() && x11_ && !awayStyle_ && !out_ && !spectator_)
         readyAmbushDue_ = true;
     const int multiplier = line.fields.value(1).toInt();
     std::vector<int> bombs;
@@ -164,6 +165,22 @@ void CrossingsRun::OnTrace(const TraceLine &line)
     OnChatTrace(line);
     if (line.kind == QLatin1String("wayout")) {
         ++result_.wayOuts;
+        inHand_ = false;
+        // A spectated table's end that a way out of the run's own request came before may never
+        // be dispatched: the way out empties the ring.
+        if (spectator_ && expectEndBy_ >= 0 &&
+            (lastCause_.startsWith(QLatin1String("the lobby's")) ||
+             lastCause_.startsWith(QLatin1String("a click in")))) {
+            Step(QStringLiteral("(a way out of the run's own (%1) before the spectated table's "
+                                "end: no end is expected)")
+                     .arg(lastCause_));
+            expectEndBy_ = -1;
+        }
+        if (watchdogLineAt_ != kNever) {
+            lastCause_ = QStringLiteral("the silence watchdog");
+            watchdogLineAt_ = kNever;
+            watchdogOutAt_ = clock_.elapsed();
+        }
         outCause_ =
             lastCause_ + (reconnecting_ ? QStringLiteral(", during a reconnection") : QString());
         lastCause_ = kNoCause;
@@ -183,14 +200,23 @@ void CrossingsRun::OnTrace(const TraceLine &line)
         outSince_ = clock_.elapsed();
         Step(QStringLiteral("(trace: a way out clears the table)"));
     } else if (line.kind == QLatin1String("onshow")) {
+        // A spectated table never runs the ready countdown (slot 7).
+        if (spectator_ && line.fields.value(0) == QLatin1String("query") &&
+            line.fields.contains(QLatin1String("slot7")))
+            Fault(QStringLiteral("the ready countdown (slot 7) runs at a spectated table (the "
+                                 "lobby's query found it armed)"));
         if (out_)
             CheckOnShow(line);
         else if (departed_ && line.fields.value(0) == QLatin1String("query"))
             CheckAfterDeparture(line);
     } else if (line.kind == QLatin1String("msgbox")) {
         Step(QStringLiteral("(trace: message box \"%1\")").arg(line.fields.value(1)));
-        // After a way out the client waits, minimised, for the lobby's next 0x16: no box.
-        if (out_)
+        // After a way out the client waits, minimised, for the lobby's next 0x16: no box. A
+        // spectated table's report that players left or ran short of coins clears the table
+        // first, then says that the watch ends, and the client ends.
+        const bool spectatorEnds =
+            spectator_ && line.fields.value(1) == QStringLiteral("有用户退出，旁观结束！");
+        if (out_ && !spectatorEnds)
             Fault(QStringLiteral("a message box after the way out: \"%1\"")
                       .arg(line.fields.value(1)));
         // A connect at the lobby's request that failed says so; the lobby asks again.
@@ -209,8 +235,15 @@ void CrossingsRun::OnTrace(const TraceLine &line)
         if (line.fields.value(1) == QStringLiteral("正在重新连接服务器..."))
             reconnectSent_ = true;
         // A departure's line: the table display is reset until the next deal.
-        if (line.fields.value(1).contains(QStringLiteral("退出了游戏")))
+        if (line.fields.value(1).contains(QStringLiteral("退出了游戏"))) {
             departed_ = true;
+            inHand_ = false;
+        }
+        if (line.fields.value(1).contains(QStringLiteral("金币不够")))
+            inHand_ = false;
+        if (line.fields.value(0) == QLatin1String("0") &&
+            line.fields.value(1) == QStringLiteral("已经与服务器断开连接，请重新入座！"))
+            OnWatchdogLine();
         // The fourth result releases the start button's latch and ends the game with this line.
         if (readyAmbushDue_ && line.fields.value(0) == QLatin1String("0") &&
             line.fields.value(1) == QStringLiteral("请点击【继续】按钮继续游戏！")) {
@@ -218,6 +251,8 @@ void CrossingsRun::OnTrace(const TraceLine &line)
             QTimer::singleShot(0, this, [this] { ReadyAmbush(); });
         }
     } else if (line.kind == QLatin1String("notice")) {
+        // The notice ends the game for the client: the watchdog counts no more.
+        inHand_ = false;
         departed_ =
             departed_ || (table_ && table_->Game().CurrentPhase() == peers::TableGame::Phase::Over);
         if (line.fields.value(0) == QStringLiteral("网络已断开,请退出大厅重新登陆游戏"))
@@ -231,11 +266,19 @@ void CrossingsRun::OnTrace(const TraceLine &line)
         std::sort(h.values.begin(), h.values.end());
         h.readAt = clock_.elapsed();
         const auto *w = table_ ? table_->WrittenWithTag(h.tag) : nullptr;
-        if (w && w->instruction == 1)
+        if (w && w->instruction == 1) {
             departed_ = readyAmbushDue_ = false;
+            inHand_ = true;
+        }
         pendingHands_.push_back(std::move(h));
     } else if (line.kind == QLatin1String("result")) {
+        inHand_ = false;
         CheckResult(line);
+    } else if (line.kind == QLatin1String("dialog")) {
+        // A spectator's exit confirmation never shows the penalty warning.
+        if (spectator_ && line.fields.value(0) == QLatin1String("frmExit") &&
+            line.fields.value(1) == QLatin1String("warning"))
+            Fault(QStringLiteral("a spectator's exit confirmation shows the penalty warning"));
     } else if (line.kind == QLatin1String("picture")) {
         ++pictures_[line.fields.value(0) + QLatin1Char('\t') + line.fields.value(1)];
     } else if (line.kind == QLatin1String("end")) {
@@ -247,6 +290,17 @@ void CrossingsRun::OnTrace(const TraceLine &line)
         if (line.fields.value(1) == QLatin1String("0x400") ||
             line.fields.value(1) == QLatin1String("0x303"))
             lastCause_ = QStringLiteral("the lobby's ") + line.fields.value(1);
+        // A 0x16 that a later way out overtook (requests taken inside an earlier one's waits)
+        // is taken after it: what the client shows from now on is the next table's connect.
+        if (line.fields.value(1) == QLatin1String("0x16") && out_) {
+            Step(QStringLiteral("(the client takes the lobby's 0x16 after the way out)"));
+            out_ = false;
+            // (Its login may have reached the table before this line was read.)
+            if (lastLoginConnection_ <= connectPostConnection_) {
+                awaitingLogin_ = true;
+                awaitingLoginSince_ = clock_.elapsed();
+            }
+        }
     }
 }
 
@@ -261,6 +315,8 @@ void CrossingsRun::Poll()
     if (table_) {
         // The link under a seated client went down: a reconnection is to follow and to end.
         const bool up = table_->LinkUp();
+        linkDrops_ += linkWasUp_ && !up;
+        linkWasUp_ = up;
         // A table that lost a player (a departure, a shortage) is over: the client may close
         // the link itself and wait for the player at its notice.
         const auto phase = table_->Game().CurrentPhase();
@@ -324,6 +380,8 @@ void CrossingsRun::Poll()
         CheckHands();
         CheckProxySessions();
         CheckLobby();
+        CheckSendButtonLines();
+        CheckWatchdogLate();
         CheckBlink();
         // A press of the start button after the result has freed it queues the ready block,
         // also inside the wait after the client's last card; the scheduler sends it at its
@@ -391,6 +449,7 @@ void CrossingsRun::CheckClient()
                   .arg(QString::fromLocal8Bit(lobby_->ClientOutput()).trimmed().right(300)));
     else
         Step(QStringLiteral("the client ended (%1, exit %2)").arg(designedEnd_).arg(p->exitCode()));
+    result_.clientEnd = designedEnd_;
     // What the table said ends the client the way the table's rules say.
     if (expectEndBy_ >= 0 && exited && !designedEnd_.isEmpty() && designedEnd_ != expectEndReason_)
         Fault(QStringLiteral("%1, and the client ended with \"%2\", not \"%3\"")

@@ -4,6 +4,7 @@
 #include "game/connection/handler_guard.h"
 #include "game/connection/leave_table.h"
 #include "game/connection/scheduler_state.h"
+#include "game/connection/silence_bound.h"
 #include "game/connection/table_link.h"
 #include "game/connection/tick_sleep.h"
 #include "game/game_operations.h"
@@ -114,7 +115,7 @@ void SilenceWatchdog()
     if (!g_bInGame)
         return;
     ++g_nSilenceTicks;
-    if (g_nSilenceTicks <= kSilencePassesMax)
+    if (g_nSilenceTicks <= SilencePassesMax())
         return;
     if (!FindLobbyWindow())
         EndLobbyWindowNotFound();

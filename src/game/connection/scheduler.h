@@ -14,7 +14,8 @@
 inline constexpr int kSchedulerIntervalMs = 50;
 inline constexpr int kKeepAliveIntervalMs = 5000;
 
-// Passes of the receive slot without a block after which a hand's link counts as dead.
+// Passes of the receive slot without a block after which a hand's link counts as dead (a
+// black-box test may shorten it: silence_bound.h).
 inline constexpr int kSilencePassesMax = 4999;
 inline const QString kSilenceLine = QStringLiteral("已经与服务器断开连接，请重新入座！");
 

@@ -4,6 +4,7 @@
 #include "game/connection/proxy_handshake.h"
 #include "game/connection/scheduler.h"
 #include "game/connection/scheduler_state.h"
+#include "game/connection/silence_bound.h"
 #include "game/input/table_window_events.h"
 #include "game/input/window_signal_connections.h"
 #include "game/input/window_signal_connections_chrome.h"
@@ -156,6 +157,7 @@ void MainForm::Form_Load()
 
     // 12-13.
     g_nSilenceTicks = 0;
+    ReadSilenceBound();
     g_bTableReset = false;
     g_nBlinkCount = 0;
     g_nPlayerCount = 0;

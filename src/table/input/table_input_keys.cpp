@@ -1,6 +1,7 @@
 // The table window's keys: the away key, the exit key and the chat history's Alt-C shortcut.
 #include "table/main_form.h"
 
+#include "platform/trace_events.h"
 #include "state/data.h"
 #include "table/dialogs/dialog_support.h"
 #include "table/dialogs/exit_form.h"
@@ -10,6 +11,7 @@
 #include "table/table_state.h"
 
 #include <QPoint>
+#include <QString>
 
 namespace {
 
@@ -53,6 +55,9 @@ void MainForm::ToggleExitDialog(bool topmost)
     // The penalty warning holds for a seated player while a game runs, also when the dialog was
     // loaded earlier and only hidden.
     exit->Label2->setVisible(g_bInGame && !g_bSpectator);
+    platform::TraceDialog(QStringLiteral("frmExit"), exit->Label2->isVisibleTo(exit)
+                                                         ? QStringLiteral("warning")
+                                                         : QStringLiteral("plain"));
     if (topmost)
         MakeTopmost(exit);
     CenterOverTable(exit);

@@ -233,7 +233,12 @@ TEST(EmulatorGame, RefusesOutOfTurnAndIllegalBlocks)
     EXPECT_FALSE(t.game.Receive(MakeBlock(2, {{6, 1}, {11, 2}}), &why));
     EXPECT_FALSE(t.game.Receive(MakeBlock(16, {{6, 2}, {15, 1}}), &why)) << "another seat's bit";
     EXPECT_TRUE(why.contains(QStringLiteral("seat bit")));
+    EXPECT_FALSE(t.game.Receive(MakeBlock(19, {{6, 4}}), &why)) << "a chat of another seat";
     EXPECT_FALSE(t.game.Receive(MakeBlock(42, {{6, 1}}), &why));
+    // A chat line typed before the client knew its seat names none: the table relays it.
+    t.toClient.clear();
+    EXPECT_TRUE(t.game.Receive(MakeBlock(19, {{6, 0}}), &why)) << why.toStdString();
+    EXPECT_EQ(t.toClient.size(), 1u);
 
     // Up to the local seat's first turn to play, then a card it does not hold.
     t.game.Receive(MakeBlock(16, {{6, 1}, {15, 1}}), &why);
@@ -317,6 +322,61 @@ TEST(EmulatorGame, AnotherSeatsShortageLeavesTheTableRunningTheClientsEndsIt)
             PlayUntil(t.game, TableGame::Phase::Claiming);
         }
     }
+}
+
+// A spectated table plays itself, the watched seat included: the watcher's claims and plays
+// change nothing at the table, only the hand its own client shows; its 16 is nothing between
+// games and its leave in a hand.
+TEST(EmulatorGame, ASpectatedTablePlaysItselfWhateverItsWatcherSends)
+{
+    TableGame::Options o{21, 1, 100, 0x1234};
+    o.spectated = true;
+    TableGame game(o);
+    std::vector<QByteArray> sent;
+    std::vector<QString> moments;
+    game.sendToClient = [&](const QByteArray &b) { sent.push_back(b); };
+    game.onMoment = [&](const QString &m) { moments.push_back(m); };
+    game.SeatPlayers("watcher");
+    EXPECT_EQ(game.Seats()[1].account, QByteArray("bot2")) << "the watched seat keeps its player";
+    const QByteArray sixteen = MakeBlock(16, {{6, 2}, {15, 1}});
+    QString why;
+    ASSERT_TRUE(game.Receive(sixteen, &why));
+    EXPECT_EQ(game.LeavesTaken(), 0);
+    EXPECT_EQ(std::count(moments.begin(), moments.end(), QStringLiteral("watcher-16")), 1);
+
+    bool played = false;
+    for (int guard = 0; guard < 10000 && game.HandsFinished() < 2; ++guard) {
+        if (!played && game.CurrentPhase() == TableGame::Phase::Playing && game.Turn() == 1) {
+            // The watcher plays its first card on the watched seat's turn, and passes.
+            const std::vector<CardValue> before = game.Hand(1);
+            const CardValue first = game.ClientHand().front();
+            ASSERT_TRUE(game.Receive(MakeBlock(7, {{6, 2},
+                                                   {15, 2},
+                                                   {17, 1},
+                                                   {18, PlaySingle},
+                                                   {20, static_cast<int>(CardId(first))}}),
+                                     &why))
+                << why.toStdString();
+            ASSERT_TRUE(game.Receive(MakeBlock(7, {{6, 2}, {15, 1}}), &why));
+            ASSERT_TRUE(game.Receive(MakeBlock(2, {{6, 2}, {11, 2}}), &why));
+            EXPECT_EQ(game.Hand(1), before);
+            EXPECT_EQ(std::count(game.ClientHand().begin(), game.ClientHand().end(), first), 0);
+            EXPECT_EQ(game.Turn(), 1) << "the table waits for its own player";
+            played = true;
+        }
+        ASSERT_TRUE(game.ComputerToAct()) << "the table stalls";
+        game.ActForComputer();
+    }
+    EXPECT_TRUE(played);
+    EXPECT_EQ(game.HandsFinished(), 2);
+    EXPECT_EQ(game.LeavesTaken(), 0);
+
+    // In a hand the 16 is the watcher's leave.
+    for (int guard = 0; guard < 100 && game.CurrentPhase() != TableGame::Phase::Claiming; ++guard)
+        game.ActForComputer();
+    ASSERT_TRUE(game.Receive(sixteen, &why));
+    EXPECT_EQ(game.LeavesTaken(), 1);
+    EXPECT_EQ(game.CurrentPhase(), TableGame::Phase::Left);
 }
 
 // The emulator program's object over loopback, the scripted seat on a real socket.
@@ -470,6 +530,60 @@ TEST(EmulatorLoopback, AReconnectionMayMissOnlyTheBlocksWrittenJustBeforeTheDrop
         PutByte(again, 260, (last - 1) & 0xFF);
         PutByte(again, 261, (last - 1) >> 8);
         PutLe32(again, 268, emulator.Game().ThreadNo());
+        LoopbackClient back;
+        back.Connect(emulator.Port(), again);
+        ASSERT_TRUE(WaitUntil(
+            [&] { return emulator.Reconnections() == 1 || !emulator.Errors().isEmpty(); }, 5000));
+        EXPECT_EQ(emulator.Reconnections(), c.accepted ? 1 : 0);
+        EXPECT_EQ(emulator.Errors().isEmpty(), c.accepted)
+            << emulator.Errors().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A client that never took the next game's start knows the thread number of the game before.
+TEST(EmulatorLoopback, AReconnectionCarriesTheThreadOfTheBlocksTheClientTook)
+{
+    struct Case
+    {
+        const char *name;
+        int tagFromDeal; // the tag the client gives, counted from the deal's
+        bool threadOfGame;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"took the blocks before the next game, thread of before", -2, false, true},
+        {"took the blocks before the next game, thread of the game", -2, true, true},
+        {"took the deal, thread of before", 0, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TableEmulator::Options o;
+        o.delayMs = 0;
+        o.autoStart = true;
+        o.stepTags = true;
+        o.untakenRoomMs = 60000;
+        TableEmulator emulator(o);
+        ASSERT_TRUE(emulator.Listen());
+        LoopbackClient client;
+        const QByteArray login = MakeBlock(18);
+        client.Connect(emulator.Port(), login);
+        ASSERT_TRUE(
+            WaitUntil([&] { return client.socket.bytesAvailable() >= 8 * kBlockSize; }, 10000));
+        int deal = -1;
+        for (int tag = 0x1000; tag <= emulator.LastTagWritten() && deal < 0; ++tag)
+            if (const auto *w = emulator.WrittenWithTag(tag); w && w->instruction == 1)
+                deal = tag;
+        ASSERT_GE(deal, 0x1002);
+        ASSERT_NE(emulator.Game().ThreadNo(), 0u);
+        client.socket.abort();
+        ASSERT_TRUE(WaitUntil([&] { return !emulator.LinkUp(); }, 5000));
+
+        QByteArray again = login;
+        PutByte(again, 3, 28);
+        const int tag = deal + c.tagFromDeal;
+        PutByte(again, 260, tag & 0xFF);
+        PutByte(again, 261, tag >> 8);
+        PutLe32(again, 268, c.threadOfGame ? emulator.Game().ThreadNo() : 0);
         LoopbackClient back;
         back.Connect(emulator.Port(), again);
         ASSERT_TRUE(WaitUntil(

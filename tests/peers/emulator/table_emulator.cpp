@@ -144,6 +144,8 @@ void TableEmulator::FreshTable()
     game_ = TableGame(options_.game);
     WireGame();
     held_.clear();
+    dealWrittenAt_ = -1;
+    freshThread_ = true;
     seated_ = readySeen_ = halted_ = dropped_ = false;
     Log(QStringLiteral("a fresh table"));
 }
@@ -188,7 +190,7 @@ void TableEmulator::Handle(const QByteArray &block)
             seated_ = true;
             UpdateDealing();
             game_.SeatPlayers(Account(block));
-            if (options_.autoStart)
+            if (options_.autoStart && !game_.Spectated())
                 game_.ReadyLocalSeat();
         }
         Flush();
@@ -196,14 +198,21 @@ void TableEmulator::Handle(const QByteArray &block)
         const int tag = ByteAt(block, 260) | ByteAt(block, 261) << 8;
         const std::uint32_t thread = Le32At(block, 268);
         const int expectedTag = options_.stepTags ? lastTag_ : game_.ReconnectTag();
+        // The client knows the thread number of the game whose blocks it dispatched: a block
+        // it never took may have begun the next game, and a login that left no table (the
+        // lobby's connect on a seated table) keeps the number of the game before; one after a
+        // way out starts at 0.
+        const Written *taken = options_.stepTags ? WrittenWithTag(tag) : nullptr;
+        const std::uint32_t expectedThread = game_.ThreadNo();
         if ((options_.stepTags ? !TagTaken(tag) : tag != expectedTag) ||
-            thread != game_.ThreadNo()) {
+            (thread != expectedThread &&
+             !(taken && (thread == taken->thread || (taken->freshTable && thread == 0))))) {
             Write(ReconnectReply(0));
             Error(QStringLiteral("a reconnection with tag %1 and thread %2 (given %3 and %4)")
                       .arg(tag)
                       .arg(thread)
                       .arg(expectedTag)
-                      .arg(game_.ThreadNo()));
+                      .arg(expectedThread));
             return;
         }
         ++reconnections_;
@@ -223,6 +232,17 @@ void TableEmulator::Handle(const QByteArray &block)
         if (instruction == 16)
             readySeen_ = true;
         UpdateDealing();
+        if (game_.Spectated() && instruction == 16 && ByteAt(block, 6) != 0 &&
+            (game_.CurrentPhase() == TableGame::Phase::Claiming ||
+             game_.CurrentPhase() == TableGame::Phase::Playing) &&
+            (dealWrittenAt_ < 0 || dealConnection_ != connections_ ||
+             clock_.elapsed() - dealWrittenAt_ < options_.watcherReadyRoomMs)) {
+            // (A deal of an earlier connection: a lobby's connect in between may have ended the
+            // game for the client, whose start button then sends its ready.)
+            Log(QStringLiteral("the watcher's 16 before it took the deal"));
+            OnMoment(QStringLiteral("watcher-16"));
+            return;
+        }
         QString why;
         if (!game_.Receive(block, &why)) {
             Error(why);
@@ -239,9 +259,16 @@ void TableEmulator::Handle(const QByteArray &block)
 
 void TableEmulator::Write(const QByteArray &block)
 {
+    const bool deal = InstructionOf(block) == 1;
     if (!linkUp_ || silent_ || !socket_ || socket_->state() != QAbstractSocket::ConnectedState) {
         held_.push_back(block);
+        if (deal)
+            dealWrittenAt_ = -1;
         return;
+    }
+    if (deal) {
+        dealWrittenAt_ = clock_.elapsed();
+        dealConnection_ = connections_;
     }
     const QByteArray stamped = Stamped(block);
     socket_->write(stamped);
@@ -269,12 +296,18 @@ QByteArray TableEmulator::Stamped(QByteArray block)
     block[261] = static_cast<char>(lastTag_ >> 8);
     Written w;
     w.instruction = InstructionOf(block);
-    w.hand = game_.Hand(game_.LocalSeat());
+    w.hand = game_.ClientHand();
     std::sort(w.hand.begin(), w.hand.end());
     w.multiplier = game_.Current().multiplier;
     w.bombs = game_.Current().bombs;
     std::sort(w.bombs.begin(), w.bombs.end());
     w.at = clock_.elapsed();
+    if (w.instruction == 1 || (w.instruction == 16 && ByteAt(block, 15) == 2)) {
+        threadWritten_ = Le32At(block, 268);
+        freshThread_ = false;
+    }
+    w.thread = threadWritten_;
+    w.freshTable = freshThread_;
     written_[lastTag_] = std::move(w);
     return block;
 }
@@ -400,7 +433,8 @@ void TableEmulator::OnMoment(const QString &name)
 
 void TableEmulator::UpdateDealing()
 {
-    game_.SetDealing(!halted_ && (options_.autoStart || readySeen_) &&
+    // A spectated table plays on whatever its watcher does.
+    game_.SetDealing(!halted_ && (options_.autoStart || readySeen_ || game_.Spectated()) &&
                      (!options_.hands || game_.HandsFinished() < options_.hands));
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <utility>
@@ -54,6 +55,9 @@ public:
         int untakenRoomMs = 5000; // (the notice's wait alone holds the client 2 s)
         // A newcomer takes a seat this long after its player left (0: the seat stays empty).
         int newcomerMs = 4000;
+        // At a spectated table (game.spectated) a 16 of the watcher this soon after the deal
+        // went out may be a ready pressed before the client took the deal.
+        int watcherReadyRoomMs = 3000;
     };
 
     explicit TableEmulator(const Options &options, QObject *parent = nullptr);
@@ -119,7 +123,9 @@ public:
         std::vector<CardValue> hand;
         int multiplier = 1;
         std::vector<int> bombs;
-        qint64 at = 0; // when it was written, on the emulator's clock
+        qint64 at = 0;            // when it was written, on the emulator's clock
+        std::uint32_t thread = 0; // the thread number the client knows once it took it
+        bool freshTable = true;   // no deal or next game since the table was fresh
     };
     const Written *WrittenWithTag(int tag) const;
     // The tag of the last block written to the client (stepTags).
@@ -185,7 +191,12 @@ private:
     void WireGame();
     void FreshTable();
     int lastTag_ = -1;
-    qint64 downAt_ = 0; // when the link last went down
+    std::uint32_t threadWritten_ = 0; // the thread number of the last deal or next game written,
+                                      // on any connection
+    bool freshThread_ = true;         // none since the table was fresh
+    qint64 downAt_ = 0;               // when the link last went down
+    qint64 dealWrittenAt_ = -1;       // the hand's deal written to the client; -1 while it waits
+    int dealConnection_ = 0;          // the connection it was written to
     void LinkDown();
     bool TagTaken(int tag) const;
     int refuseLogin_ = -1;

@@ -20,6 +20,7 @@ namespace {
 constexpr int kSeatByte = 6;
 constexpr int kTagByte = 260;
 constexpr int kThreadByte = 268;
+constexpr int kMostPlayedCards = 17;
 
 int Bit(int seat)
 {
@@ -156,7 +157,7 @@ QByteArray TableGame::PlayerBlock(int s) const
     PutLe32(b, 160, static_cast<std::uint32_t>(p.wins));
     PutLe32(b, 164, static_cast<std::uint32_t>(p.losses));
     PutField(b, 168, 183, p.account);
-    PutField(b, 184, 207, PairBytes(IsLocal(s) ? QStringLiteral("玩家") : QStringLiteral("电脑")));
+    PutField(b, 184, 207, PairBytes(Computer(s) ? QStringLiteral("电脑") : QStringLiteral("玩家")));
     PutField(b, 210, 217, "1");
     PutByte(b, 226, Bit(s));
     return b;
@@ -164,12 +165,15 @@ QByteArray TableGame::PlayerBlock(int s) const
 
 void TableGame::SeatPlayers(const QByteArray &account)
 {
-    SeatProfile &local = seats_[static_cast<std::size_t>(options_.localSeat)];
-    local.account = account.left(16);
-    local.nickname = QString::fromLatin1(local.account);
-    local.avatar = "m1";
-    local.sex = 1;
-    local.coins = 30000;
+    // A watcher takes no seat: the watched seat keeps its computer player.
+    if (!options_.spectated) {
+        SeatProfile &local = seats_[static_cast<std::size_t>(options_.localSeat)];
+        local.account = account.left(16);
+        local.nickname = QString::fromLatin1(local.account);
+        local.avatar = "m1";
+        local.sex = 1;
+        local.coins = 30000;
+    }
     ready_.fill(false);
     present_.fill(true);
     for (int s = 0; s < kSeats; ++s)
@@ -211,13 +215,13 @@ bool TableGame::ComputerToAct() const
     switch (phase_) {
     case Phase::WaitingReady:
         for (int s = 0; s < kSeats; ++s)
-            if (!IsLocal(s) && Present(s) && !ready_[static_cast<std::size_t>(s)])
+            if (Computer(s) && Present(s) && !ready_[static_cast<std::size_t>(s)])
                 return true;
         return dealing_ && std::all_of(ready_.begin(), ready_.end(), [](bool r) { return r; }) &&
                std::all_of(present_.begin(), present_.end(), [](bool p) { return p; });
     case Phase::Claiming:
     case Phase::Playing:
-        return turn_ >= 0 && !IsLocal(turn_);
+        return turn_ >= 0 && Computer(turn_);
     default:
         return false;
     }
@@ -230,7 +234,7 @@ void TableGame::ActForComputer()
     switch (phase_) {
     case Phase::WaitingReady:
         for (int s = 0; s < kSeats; ++s)
-            if (!IsLocal(s) && Present(s) && !ready_[static_cast<std::size_t>(s)]) {
+            if (Computer(s) && Present(s) && !ready_[static_cast<std::size_t>(s)]) {
                 SendReady(s);
                 return;
             }
@@ -293,6 +297,7 @@ void TableGame::DealHand()
     summary_.wildRank = deal_.wildRank;
     for (int s = 0; s < kSeats; ++s)
         hands_[static_cast<std::size_t>(s)] = deal_.hands[static_cast<std::size_t>(s)];
+    shown_ = hands_[static_cast<std::size_t>(options_.localSeat)];
     Moment(QStringLiteral("deal"));
     QByteArray b = Block(1);
     PutByte(b, kSeatByte, Bit(options_.localSeat));
@@ -336,6 +341,8 @@ void TableGame::Answer(int seat, bool claim)
     auto &hand = hands_[static_cast<std::size_t>(seat)];
     hand.insert(hand.end(), deal_.bottom.begin(), deal_.bottom.end());
     SortHand(hand);
+    if (IsLocal(seat))
+        shown_.insert(shown_.end(), deal_.bottom.begin(), deal_.bottom.end());
     Moment(QStringLiteral("claim"));
     QByteArray b = Block(3);
     PutByte(b, kSeatByte, Bit(seat));
@@ -491,11 +498,18 @@ bool TableGame::Receive(const QByteArray &block, QString *error)
         TakeLeave();
         return true;
     }
+    // A chat line typed before then names none too; the table relays it.
+    if (instruction == 19 && ByteAt(block, kSeatByte) == 0) {
+        Send(block);
+        return true;
+    }
     if (ByteAt(block, kSeatByte) != Bit(options_.localSeat) && instruction != 24)
         return fail(QStringLiteral("instruction %1 names seat bit %2, the client sits at %3")
                         .arg(instruction)
                         .arg(ByteAt(block, kSeatByte))
                         .arg(Bit(options_.localSeat)));
+    if (options_.spectated && ReceiveWatcher(instruction, block))
+        return true;
     switch (instruction) {
     case 19:
         Send(block); // the sender sees its own line from the echo
@@ -545,6 +559,40 @@ bool TableGame::Receive(const QByteArray &block, QString *error)
     }
     default:
         return fail(QStringLiteral("unexpected instruction %1").arg(instruction));
+    }
+}
+
+bool TableGame::ReceiveWatcher(int instruction, const QByteArray &block)
+{
+    switch (instruction) {
+    case 2:
+        Log(QStringLiteral("the watcher's claim answer changes nothing"));
+        return true;
+    case 7:
+        // The watcher's client moved the cards it played off its hand; the table did not.
+        if (ByteAt(block, 15) == 2) {
+            const int n = std::clamp(ByteAt(block, 17), 0, kMostPlayedCards);
+            for (int i = 0; i < n; ++i) {
+                const int id = ByteAt(block, 20 + i);
+                const auto at = std::find_if(shown_.begin(), shown_.end(),
+                                             [id](CardValue v) { return CardId(v) == id; });
+                if (at != shown_.end())
+                    shown_.erase(at);
+            }
+        }
+        Log(QStringLiteral("the watcher's play changes nothing"));
+        return true;
+    case 16:
+        // Between games a watcher's ready and its leave are the same bytes, and the table seats
+        // no watcher: neither changes anything.
+        if (phase_ == Phase::WaitingReady || phase_ == Phase::Seating) {
+            Log(QStringLiteral("the watcher's 16 between games"));
+            Moment(QStringLiteral("watcher-16"));
+            return true;
+        }
+        return false;
+    default:
+        return false;
     }
 }
 

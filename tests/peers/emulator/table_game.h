@@ -65,6 +65,8 @@ public:
         // The new-game screen after a result announces a seat change (byte 11) or shows its
         // display at once (byte 13), each now and then.
         bool seatChanges = false;
+        // A spectated table: a computer plays localSeat as well, the client only watches it.
+        bool spectated = false;
     };
 
     explicit TableGame(const Options &options);
@@ -82,7 +84,10 @@ public:
     void SeatPlayers(const QByteArray &account);
 
     // A block the client sent (not login or reconnection). False with the reason when it
-    // breaks the table's rules: out of turn, an illegal play, an unknown answer.
+    // breaks the table's rules: out of turn, an illegal play, an unknown answer. At a spectated
+    // table the watcher's claims, plays and passes change nothing at the table; its 16 is a
+    // ready or a leave that the table cannot tell apart between games ("watcher-16"), its leave
+    // in a hand.
     bool Receive(const QByteArray &block, QString *error);
 
     bool ComputerToAct() const;
@@ -123,6 +128,14 @@ public:
     {
         return hands_[static_cast<std::size_t>(seat)];
     }
+    // The hand the client shows: the local seat's, or at a spectated table the watched seat's
+    // cards as dealt (with the bottom cards when it claims), less only what the watcher itself
+    // played: a client takes the local seat's reported plays for its own, already played.
+    const std::vector<CardValue> &ClientHand() const
+    {
+        return options_.spectated ? shown_ : Hand(options_.localSeat);
+    }
+    bool Spectated() const { return options_.spectated; }
     const TableToBeat &ToBeat() const { return toBeat_; }
     const std::array<SeatProfile, kSeats> &Seats() const { return seats_; }
     const HandSummary &Current() const { return summary_; }
@@ -147,6 +160,9 @@ private:
     void Moment(const QString &name);
     int Next(int seat) const { return (seat + 3) % kSeats; }
     bool IsLocal(int seat) const { return seat == options_.localSeat; }
+    // A seat the table plays itself: every seat of a spectated table.
+    bool Computer(int seat) const { return options_.spectated || !IsLocal(seat); }
+    bool ReceiveWatcher(int instruction, const QByteArray &block);
     void SendReady(int seat);
     void MaybeStartHand();
     void DealHand();
@@ -170,6 +186,7 @@ private:
     int leaves_ = 0;
     int newcomers_ = 0;
     std::array<std::vector<CardValue>, kSeats> hands_;
+    std::vector<CardValue> shown_; // ClientHand() of a spectated table
     Deal deal_;
     int handsFinished_ = 0;
     std::uint32_t threadNo_ = 0;

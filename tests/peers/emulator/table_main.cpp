@@ -53,6 +53,8 @@ int main(int argc, char **argv)
     const auto delay = option("delay", "Milliseconds a computer seat takes to act.", "ms", "700");
     const auto turn = option("turn-seconds", "Byte 11 of the login reply.", "s", "20");
     const auto autoStart = option("auto-start", "Deal the first hand without the client's ready.");
+    const auto spectated = option("spectated", "A spectated table: a computer player plays --seat "
+                                               "too, and the client only watches it.");
     const auto dropAt = option("drop-at",
                                "Drop the link at a moment of a hand: deal, claim, result or "
                                "play:N (the N-th play or pass); the client is to reconnect.",
@@ -76,6 +78,7 @@ int main(int argc, char **argv)
     o.delayMs = std::max(0, parser.value(delay).toInt());
     o.turnSeconds = std::clamp(parser.value(turn).toInt(), 0, 255);
     o.autoStart = parser.isSet(autoStart);
+    o.game.spectated = parser.isSet(spectated);
     o.dropAt = parser.value(dropAt);
     o.dropHand = parser.value(dropHand).toInt();
     o.departAfter = parser.value(depart).toInt();
