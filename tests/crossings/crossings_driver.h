@@ -165,7 +165,7 @@ private:
     void CheckSpectatorChat(const QByteArray &block);
     void CheckSendButtonLines();
     void JudgeSendButtonLines();
-    void OnWatchdogLine();
+    void OnWatchdogLine(const TraceLine &line);
     void CheckWatchdogLate(bool planted = false);
     void CheckAfterWatchdog(int connection, int instruction);
     bool Extra(int percent) { return std::uniform_int_distribution<int>(0, 99)(extra_) < percent; }
@@ -341,7 +341,11 @@ private:
     int linkDrops_ = 0; // the link went down under the client (a count)
     bool linkWasUp_ = false;
     // The silence watchdog: when the client said so, and the way out it made.
-    qint64 lastWrittenAt_ = kNever;  // the table's last block to the client
+    qint64 lastWrittenAt_ = kNever; // the table's last block to the client
+    std::deque<qint64> writtenAts_; // ... and the blocks before it, the oldest first
+    // The run's clock less the trace's at the line read soonest after it was written: a trace
+    // line's moment on the run's clock, at most a look's lag late.
+    qint64 traceOffset_ = std::numeric_limits<qint64>::max();
     qint64 watchdogLineAt_ = kNever; // its status line, its way out still to come
     qint64 watchdogOutAt_ = kNever;  // its way out, no 0x16 since
     bool inHand_ = false;            // the client took this hand's deal, and nothing ended it

@@ -82,6 +82,9 @@ void CrossingsRun::OnAccepted(int connection)
 void CrossingsRun::OnWritten(const QByteArray &block)
 {
     lastWrittenAt_ = clock_.elapsed();
+    writtenAts_.push_back(lastWrittenAt_);
+    if (writtenAts_.size() > 256)
+        writtenAts_.pop_front();
     restoresAtLastBlock_ = LobbyRestores();
     // The client takes its seat from the first player block and keeps it until it leaves.
     if (keptSeat_ < 0 && peers::InstructionOf(block) == 20) {

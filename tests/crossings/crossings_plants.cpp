@@ -322,13 +322,15 @@ void CrossingsRun::PlantAtOnce()
     if (Planted(QStringLiteral("watchdog-early"))) {
         // The watchdog's status line just after a block of the table.
         Planting(QStringLiteral("watchdog-early"));
-        const auto saved =
-            std::tuple(watchdogPasses_, lastWrittenAt_, watchdogLineAt_, result_.watchdogOuts);
+        const auto saved = std::tuple(watchdogPasses_, lastWrittenAt_, writtenAts_, watchdogLineAt_,
+                                      result_.watchdogOuts);
         watchdogPasses_ = 50;
-        lastWrittenAt_ = clock_.elapsed();
+        lastWrittenAt_ = clock_.elapsed() - 300;
+        writtenAts_.push_back(lastWrittenAt_);
         OnTrace(PlantedLine(
             "sysmsg", {QStringLiteral("0"), QStringLiteral("已经与服务器断开连接，请重新入座！")}));
-        std::tie(watchdogPasses_, lastWrittenAt_, watchdogLineAt_, result_.watchdogOuts) = saved;
+        std::tie(watchdogPasses_, lastWrittenAt_, writtenAts_, watchdogLineAt_,
+                 result_.watchdogOuts) = saved;
     }
     if (Planted(QStringLiteral("watchdog-late"))) {
         // A hand that heard nothing for long past the bound, and no way out.

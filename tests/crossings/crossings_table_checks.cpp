@@ -161,6 +161,8 @@ void CrossingsRun::CheckResult(const TraceLine &line)
 
 void CrossingsRun::OnTrace(const TraceLine &line)
 {
+    if (line.ms > 0)
+        traceOffset_ = std::min(traceOffset_, clock_.elapsed() - line.ms);
     OnLobbyTrace(line);
     OnChatTrace(line);
     if (line.kind == QLatin1String("wayout")) {
@@ -243,7 +245,7 @@ void CrossingsRun::OnTrace(const TraceLine &line)
             inHand_ = false;
         if (line.fields.value(0) == QLatin1String("0") &&
             line.fields.value(1) == QStringLiteral("已经与服务器断开连接，请重新入座！"))
-            OnWatchdogLine();
+            OnWatchdogLine(line);
         // The fourth result releases the start button's latch and ends the game with this line.
         if (readyAmbushDue_ && line.fields.value(0) == QLatin1String("0") &&
             line.fields.value(1) == QStringLiteral("请点击【继续】按钮继续游戏！")) {

@@ -28,6 +28,9 @@ namespace {
 
 // Since the table's last block, when it wrote none yet: long enough for any bound.
 constexpr qint64 kNoBlockYet = std::numeric_limits<qint64>::max();
+// A trace line's moment as the run reckons it may be this late: a block written that much
+// before it may have come after the line.
+constexpr qint64 kTraceLagRoomMs = 200;
 
 // The text of a typed line as the table took it (its GBK bytes up to the first 0), of which
 // the run's own texts, plain ASCII, are the end.
@@ -278,12 +281,21 @@ void CrossingsRun::WatchdogAmbush()
     }
 }
 
-void CrossingsRun::OnWatchdogLine()
+void CrossingsRun::OnWatchdogLine(const TraceLine &line)
 {
     // A hand without a whole block for the bound's passes of the receive slot, each of two
-    // ticks of 50 ms: the watchdog never clears the table sooner.
+    // ticks of 50 ms: the watchdog never clears the table sooner. It is judged at the moment
+    // the client wrote its line, not when the run read it: a block the table wrote in between
+    // came too late to be taken.
     const int passes = watchdogPasses_ ? watchdogPasses_ : 5000;
-    const qint64 since = lastWrittenAt_ == kNever ? kNoBlockYet : clock_.elapsed() - lastWrittenAt_;
+    const qint64 at = line.ms > 0 && traceOffset_ != std::numeric_limits<qint64>::max()
+                          ? line.ms + traceOffset_
+                          : clock_.elapsed();
+    qint64 last = kNever;
+    for (const qint64 w : writtenAts_)
+        if (w <= at - kTraceLagRoomMs)
+            last = w;
+    const qint64 since = last == kNever ? kNoBlockYet : at - last;
     if (since < passes * kLeastPassMs)
         Fault(QStringLiteral("the silence watchdog cleared the table %1 ms after the table's last "
                              "block; %2 passes of the receive slot take %3 ms at least")
