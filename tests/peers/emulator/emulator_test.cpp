@@ -626,6 +626,26 @@ TEST(EmulatorLoopback, ALoginOnANewConnectionSeatsThePlayerAfresh)
         << emulator.Errors().join(QLatin1Char('\n')).toStdString();
 }
 
+TEST(EmulatorLoopback, ABlockHeldBackPastItsConnectionsCloseBringsNoLinkUp)
+{
+    // A silent table takes a login, the client gives up and closes; when the table answers
+    // again it handles the login it held, and the link stays down.
+    TableEmulator::Options o;
+    o.delayMs = 0;
+    TableEmulator emulator(o);
+    ASSERT_TRUE(emulator.Listen());
+    emulator.SetSilent(true);
+    LoopbackClient client;
+    client.Connect(emulator.Port(), MakeBlock(18));
+    ASSERT_TRUE(WaitUntil([&] { return emulator.CurrentConnection() == 1; }, 10000));
+    RunEventsFor(200);
+    client.socket.disconnectFromHost();
+    RunEventsFor(300);
+    emulator.SetSilent(false);
+    RunEventsFor(300);
+    EXPECT_FALSE(emulator.LinkUp());
+}
+
 TEST(EmulatorLoopback, AReconnectBlockAtTheLobbysConnectResumesTheSeatedTable)
 {
     TableEmulator::Options o;

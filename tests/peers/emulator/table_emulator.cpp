@@ -4,6 +4,7 @@
 #include "blocks.h"
 #include "deck.h"
 
+#include <QAbstractSocket>
 #include <QHostAddress>
 #include <QLatin1String>
 #include <QTcpServer>
@@ -164,7 +165,7 @@ void TableEmulator::Handle(const QByteArray &block)
         FreshTable();
     if (instruction == 18 && refuseLogin_ >= 0) {
         Log(QStringLiteral("the login refused"));
-        linkUp_ = true;
+        linkUp_ = SocketOpen();
         Write(LoginReply(options_.turnSeconds, {}, refuseLogin_, game_.ReconnectTag()));
         refuseLogin_ = -1;
         if (onMoment)
@@ -174,7 +175,7 @@ void TableEmulator::Handle(const QByteArray &block)
     if (instruction == 28 && !freshLogin && refuseReconnection_) {
         Log(QStringLiteral("the reconnection refused"));
         refuseReconnection_ = false;
-        linkUp_ = true;
+        linkUp_ = SocketOpen();
         Write(ReconnectReply(0));
         if (onMoment)
             onMoment(QStringLiteral("reconnection-refused"));
@@ -183,7 +184,7 @@ void TableEmulator::Handle(const QByteArray &block)
     if (instruction == 18 || (instruction == 28 && freshLogin)) {
         Log(instruction == 18 ? QStringLiteral("login")
                               : QStringLiteral("a reconnect block in place of the login"));
-        linkUp_ = true;
+        linkUp_ = SocketOpen();
         Write(instruction == 18 ? LoginReply(options_.turnSeconds, {}, 1, game_.ReconnectTag())
                                 : ReconnectReply(1));
         if (!seated_) {
@@ -220,7 +221,7 @@ void TableEmulator::Handle(const QByteArray &block)
         if (options_.stepTags && tag != lastTag_)
             Log(QStringLiteral("(its tag %1: the client had not taken the blocks after it)")
                     .arg(tag));
-        linkUp_ = true;
+        linkUp_ = SocketOpen();
         Write(ReconnectReply(1));
         Flush();
     } else {
@@ -310,6 +311,13 @@ QByteArray TableEmulator::Stamped(QByteArray block)
     w.freshTable = freshThread_;
     written_[lastTag_] = std::move(w);
     return block;
+}
+
+bool TableEmulator::SocketOpen() const
+{
+    // A block held back (silent, late) may be handled after its connection closed: answering
+    // it brings no link up.
+    return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
 }
 
 void TableEmulator::LinkDown()

@@ -198,6 +198,7 @@ private:
     qint64 dealWrittenAt_ = -1;       // the hand's deal written to the client; -1 while it waits
     int dealConnection_ = 0;          // the connection it was written to
     void LinkDown();
+    bool SocketOpen() const;
     bool TagTaken(int tag) const;
     int refuseLogin_ = -1;
     bool refuseReconnection_ = false;
