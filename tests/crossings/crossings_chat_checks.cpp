@@ -1,9 +1,13 @@
 // Checks of the chat the client shows: a line of another player blinks the chat button.
 #include "crossings_driver.h"
+#include "table_emulator.h"
+#include "table_game.h"
 #include "trace_watch.h"
 
 #include <QLatin1String>
 #include <QString>
+
+#include <cstddef>
 
 namespace crossings {
 
@@ -18,18 +22,26 @@ constexpr qint64 kBlinkRoomMs = 8000;
 
 } // namespace
 
+bool CrossingsRun::FromAnotherSeat(const QString &text) const
+{
+    const auto &seats = table_->Game().Seats();
+    for (std::size_t s = 0; s < seats.size(); ++s)
+        if (int(s) != keptSeat_ && !seats[s].nickname.isEmpty() &&
+            text.startsWith(seats[s].nickname + QStringLiteral("说道")))
+            return true;
+    return false;
+}
+
 void CrossingsRun::OnChatTrace(const TraceLine &line)
 {
     if (line.kind == QLatin1String("picture") && line.fields.value(0) == kChatButton &&
         (line.fields.value(1) == kHighlighted || line.fields.value(1) == kHighlightedSmall)) {
         ++chatHighlights_;
     } else if (line.kind == QLatin1String("chat")) {
-        // "blinks the chat button for lines of other players": another player's line names
-        // its speaker, the player's own echo says "你" in place of the own nickname. Only a
-        // client that knows its seat tells the two apart.
-        const QString text = line.fields.value(0);
-        if (keptSeat_ >= 0 && text.contains(QStringLiteral("说道")) &&
-            !text.startsWith(QStringLiteral("你")) && blinkDueAt_ < 0) {
+        // "blinks the chat button for lines of other players": a line the table composed for
+        // another seat than the client's own (a spectator's is the watched one) names that
+        // seat's player. Only a client that knows its seat tells the seats apart.
+        if (keptSeat_ >= 0 && table_ && blinkDueAt_ < 0 && FromAnotherSeat(line.fields.value(0))) {
             blinkDueAt_ = clock_.elapsed() + kBlinkRoomMs;
             chatHighlightsBefore_ = chatHighlights_;
         }

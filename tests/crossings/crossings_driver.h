@@ -178,6 +178,7 @@ private:
     // --- Checks of the chat (crossings_chat_checks.cpp) ---
     void OnChatTrace(const TraceLine &line);
     void CheckBlink();
+    bool FromAnotherSeat(const QString &text) const;
     void ClickTable(QPoint at, int button, const QString &what);
     void ClickDialog();
     void Key(const char *key);

@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstddef>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -248,7 +249,9 @@ void CrossingsRun::PlantAtOnce()
         const int seat = keptSeat_;
         keptSeat_ = std::max(seat, 0);
         blinkDueAt_ = -1;
-        OnTrace(PlantedLine("chat", {QStringLiteral("李四说道： planted")}));
+        const int other = (keptSeat_ + 1) % 4;
+        OnTrace(PlantedLine("chat", {table_->Game().Seats()[std::size_t(other)].nickname +
+                                     QStringLiteral("说道： planted")}));
         keptSeat_ = seat;
         blinkDueAt_ = clock_.elapsed() - 1;
         CheckBlink();
