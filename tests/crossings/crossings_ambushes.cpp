@@ -20,29 +20,27 @@ void CrossingsRun::NoticeAmbush()
         return;
     // The client shows the notice after a 2 s wait in which no event of its own runs: what
     // comes meanwhile runs after it.
-    switch (Pick(6)) {
+    CrossAt(Pick(6), QStringLiteral("inside the notice's 2 s wait"));
+}
+
+void CrossingsRun::CrossAt(int what, const QString &moment)
+{
+    switch (what) {
     case 0:
-        Step(QStringLiteral("server drops the link (inside the notice's 2 s wait)"));
+        Step(QStringLiteral("server drops the link (%1)").arg(moment));
         table_->DropNow();
         break;
     case 1:
-        Step(QStringLiteral("(inside the notice's 2 s wait)"));
-        Post(kLeave);
-        break;
     case 2:
-        Step(QStringLiteral("(inside the notice's 2 s wait)"));
-        Post(kClose);
-        break;
     case 3:
-        Step(QStringLiteral("(inside the notice's 2 s wait)"));
-        Post(kQuery);
+        Step(QStringLiteral("(%1)").arg(moment));
+        Post(std::array{kLeave, kClose, kQuery}[std::size_t(what - 1)]);
         break;
     case 4:
-        ClickTable(app_test::kStartButton, 1,
-                   QStringLiteral("start (inside the notice's 2 s wait)"));
+        ClickTable(app_test::kStartButton, 1, QStringLiteral("start (%1)").arg(moment));
         break;
     default:
-        ClickTable(kBare, 3, QStringLiteral("right click (inside the notice's 2 s wait)"));
+        ClickTable(kBare, 3, QStringLiteral("right click (%1)").arg(moment));
         break;
     }
 }

@@ -152,6 +152,9 @@ private:
     void TypeIntoChatBox(const QString &text);
     // --- Crossings timed into a wait of the client (crossings_ambushes.cpp) ---
     void NoticeAmbush();
+    // A drop (0), a leave, close or query (1-3), a start press (4) or a right click (5), said
+    // to come at a moment of the client's.
+    void CrossAt(int what, const QString &moment);
     void AwayRestoreAmbush();
     void EndingStep();
     void ExpectEnd(const QString &reason, const QString &what);

@@ -248,36 +248,17 @@ void CrossingsRun::WatchdogAmbush()
         return;
     // At the watchdog's moment, give or take: what comes just before it is handled first, what
     // comes just after it meets a cleared table.
-    switch (ExtraBetween(0, 7)) {
-    case 0:
-        Step(QStringLiteral("server drops the link (at the watchdog's moment)"));
-        table_->DropNow();
-        break;
-    case 1:
-        Step(QStringLiteral("(at the watchdog's moment)"));
-        Post(kLeave);
-        break;
-    case 2:
-        Step(QStringLiteral("(at the watchdog's moment)"));
-        Post(kClose);
-        break;
-    case 3:
-        Step(QStringLiteral("(at the watchdog's moment)"));
-        Post(kQuery);
-        break;
-    case 4:
+    const QString moment = QStringLiteral("at the watchdog's moment");
+    const int what = ExtraBetween(0, 7);
+    if (what < 4) {
+        CrossAt(what, moment);
+    } else if (what == 4) {
         if (seated_ && clock_.elapsed() - leavePostedAt_ > 5000)
             ConnectOnSeatedTable();
-        break;
-    case 5:
-        ClickTable(app_test::kStartButton, 1, QStringLiteral("start (at the watchdog's moment)"));
-        break;
-    case 6:
-        ClickTable(kBare, 3, QStringLiteral("right click (at the watchdog's moment)"));
-        break;
-    default:
+    } else if (what < 7) {
+        CrossAt(what - 1, moment);
+    } else {
         Key("Escape");
-        break;
     }
 }
 
